@@ -1,0 +1,97 @@
+#include "command_line.h"
+
+#include <QCommandLineParser>
+
+namespace relief::cli {
+namespace {
+
+std::optional<TExportMode> ModeByName(const QString& name) {
+    if (name == "lines") return TExportMode::emLineProfiles;
+    if (name == "points") return TExportMode::emPixelPoints;
+    if (name == "bw") return TExportMode::emThresholdPoints;
+    return std::nullopt;
+}
+
+TParsedCommandLine UsageError(const QString& text) {
+    return {std::nullopt, (text + "\nTry 'reliefdxf-cli --help' for more information.\n").toStdString(),
+            kExitUsage};
+}
+
+std::optional<std::string> Value(const QCommandLineParser& parser, const QCommandLineOption& option) {
+    if (!parser.isSet(option)) return std::nullopt;
+    return parser.value(option).toStdString();
+}
+
+}  // namespace
+
+TParsedCommandLine ParseCommandLine(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "Turns a picture into relief geometry for CNC engraving and writes it as an ASCII DXF "
+        "drawing.\nEach pixel's brightness (R + G + B) becomes a height: black gets the max "
+        "depth, white zero.\nNumbers use '.' as the decimal separator.");
+    const QCommandLineOption help({"h", "help"}, "Show this help and exit.");
+    const QCommandLineOption output({"o", "output"},
+                                    "The DXF file to write (default: PICTURE without its last "
+                                    "four characters, plus \"+.dxf\").",
+                                    "PATH");
+    const QCommandLineOption templatePath(
+        "template", "The header template (default: \"or.dxf\" beside this program).", "PATH");
+    const QCommandLineOption mode(
+        "mode",
+        "Export mode: lines (\"3D line\" profiles), points (\"Pixel to 3D Point\") or bw "
+        "(\"Poin to Point (ч/б)\", a flat point for each pixel darker than the threshold). "
+        "Default: lines.",
+        "MODE");
+    const QCommandLineOption depth("depth", "Max depth: the height of a black pixel (default: 50).", "TEXT");
+    const QCommandLineOption scale("scale", "Drawing units per pixel (default: 1).", "TEXT");
+    const QCommandLineOption step("step", "Distance between line profiles (default: 1).", "TEXT");
+    const QCommandLineOption threshold(
+        "threshold", "Colour-sum limit of the bw mode, 0 to 766 (default: 750).", "TEXT");
+    const QCommandLineOption concave("concave", "Sink the relief (default: convex, raised).");
+    const QCommandLineOption matrixHeight(
+        "matrix-height",
+        "Where the line profiles stop, in drawing units (default: picture height x scale).",
+        "TEXT");
+    const QCommandLineOption fitWidth(
+        "fit-width", "Derive the scale from this matrix width (default: use --scale).", "TEXT");
+    const QCommandLineOption fitHeight(
+        "fit-height", "Derive the scale from this matrix height (default: use --scale).", "TEXT");
+    parser.addOptions({help, output, templatePath, mode, depth, scale, step, threshold, concave,
+                       matrixHeight, fitWidth, fitHeight});
+    parser.addPositionalArgument("PICTURE", "The picture to convert (BMP or another picture format).");
+
+    if (!parser.parse(arguments)) return UsageError(parser.errorText());
+    if (parser.isSet(help)) {
+        return {std::nullopt, parser.helpText().toStdString(), kExitSuccess};
+    }
+    const QStringList pictures = parser.positionalArguments();
+    if (pictures.isEmpty()) return UsageError("No PICTURE given.");
+    if (pictures.size() > 1) return UsageError("Give exactly one PICTURE.");
+    if (parser.isSet(fitWidth) && parser.isSet(fitHeight)) {
+        return UsageError("Give --fit-width or --fit-height, not both.");
+    }
+
+    TCliRequest request;
+    request.picturePath = pictures.front().toStdString();
+    request.outputPath = Value(parser, output);
+    request.templatePath = Value(parser, templatePath);
+    if (parser.isSet(mode)) {
+        const std::optional<TExportMode> chosen = ModeByName(parser.value(mode));
+        if (!chosen) return UsageError("Unknown mode '" + parser.value(mode) + "': use lines, points or bw.");
+        request.settings.mode = *chosen;
+    }
+    TReliefSettings& settings = request.settings;
+    settings.maxDepth = Value(parser, depth).value_or(settings.maxDepth);
+    settings.scale = Value(parser, scale).value_or(settings.scale);
+    settings.lineStep = Value(parser, step).value_or(settings.lineStep);
+    settings.threshold = Value(parser, threshold).value_or(settings.threshold);
+    settings.concave = parser.isSet(concave);
+    settings.decimalSeparator = ".";
+    request.matrixHeight = Value(parser, matrixHeight);
+    request.fitWidth = Value(parser, fitWidth);
+    request.fitHeight = Value(parser, fitHeight);
+    return {std::move(request), "", kExitSuccess};
+}
+
+}  // namespace relief::cli

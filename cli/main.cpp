@@ -1,0 +1,20 @@
+#include <QCoreApplication>
+#include <QDir>
+
+#include <iostream>
+
+#include "command_line.h"
+#include "convert.h"
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    const relief::cli::TParsedCommandLine parsed =
+        relief::cli::ParseCommandLine(QCoreApplication::arguments());
+    if (!parsed.request) {
+        (parsed.exitCode == relief::cli::kExitSuccess ? std::cout : std::cerr) << parsed.message;
+        return parsed.exitCode;
+    }
+    const std::string defaultTemplate =
+        QDir(QCoreApplication::applicationDirPath()).filePath("or.dxf").toStdString();
+    return relief::cli::ConvertPicture(*parsed.request, defaultTemplate, std::cout, std::cerr);
+}

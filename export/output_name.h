@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+namespace relief {
+
+/// The drawing's name: the picture path without its last four characters, plus "+.dxf"
+/// ("face.bmp" gives "face+.dxf", "face.bitmap" gives "face.bit+.dxf").
+std::string DeriveOutputPath(const std::string& picturePathUtf8);
+
+}  // namespace relief

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "dxf_writer.h"
+#include "picture.h"
+#include "relief_settings.h"
+
+namespace relief {
+
+/// The message shown when the threshold does not convert.
+inline constexpr const char* kThresholdMessage = "не правильно введена граница чуствительности!";
+
+/// The threshold: the threshold text rounded to an integer; throws TProgramMessage
+/// (kThresholdMessage) when it does not convert.
+std::int64_t ConvertThreshold(const TReliefSettings& settings);
+
+/// Writes a POINT per pixel, rows 0..pictureHeight and columns 0..pictureWidth inclusive
+/// (the extra row and column read white): at its height for emPixelPoints, flat for each
+/// colour sum below the threshold for emThresholdPoints. Throws TConversionError.
+void ExportPoints(TDxfWriter& writer, const TReliefSettings& settings, const TPicture8& picture,
+                  int pictureWidth, int pictureHeight, std::int64_t threshold);
+
+}  // namespace relief

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace relief {
+
+/// A real with a 64-bit mantissa (x87 extended precision), the precision of the
+/// line-profile scan's bound.
+using TExtended = long double;
+
+/// A fixed-point number with exactly four decimals: a signed count of ten-thousandths.
+struct TFixed4 {
+    std::int64_t count = 0;
+
+    /// The value as the nearest double.
+    double ToDouble() const { return static_cast<double>(count) / 10000.0; }
+    /// The value at extended precision.
+    TExtended ToExtended() const { return static_cast<TExtended>(count) / 10000.0L; }
+    bool IsZero() const { return count == 0; }
+    /// The nearest integer, ties to even.
+    std::int64_t Rounded() const;
+};
+
+/// Converts blanks, sign, digits, optional `separator` and digits, optional exponent, blanks
+/// to four decimals, rounding to the nearest ten-thousandth (ties to even);
+/// throws TConversionError naming the text when it is not such a number or out of range.
+TFixed4 ParseFixed4(std::string_view text, std::string_view separator);
+
+/// The same syntax as ParseFixed4, converted to the nearest TExtended with no rounding to
+/// four decimals; throws TConversionError naming the text on bad syntax or overflow.
+TExtended ParseReal(std::string_view text, std::string_view separator);
+
+/// The window's notation of a number: 15 significant digits, trailing zeros dropped, plain
+/// between 1E-4 and 1E15, otherwise scientific ("1E-5", "1.5E20").
+std::string FormatGeneral(TExtended value, std::string_view separator);
+
+/// Rounds to the nearest integer with ties to even; nothing when the result does not fit
+/// a signed 64-bit integer or the value is not finite.
+std::optional<std::int64_t> RoundHalfEven(TExtended value);
+
+}  // namespace relief
