@@ -47,7 +47,7 @@ TParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     const QCommandLineOption scale("scale", "Drawing units per pixel (default: 1).", "TEXT");
     const QCommandLineOption step("step", "Distance between line profiles (default: 1).", "TEXT");
     const QCommandLineOption threshold(
-        "threshold", "Colour-sum limit of the bw mode, 0 to 766 (default: 750).", "TEXT");
+        "threshold", "The bw mode writes a point for each colour sum below it (default: 750).", "TEXT");
     const QCommandLineOption concave("concave", "Sink the relief (default: convex, raised).");
     const QCommandLineOption matrixHeight(
         "matrix-height",

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include <filesystem>
+
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace relief {
+namespace {
+
+using test::ReadFile;
+using test::TTempFolder;
+
+struct TRun {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+TRun RunCli(const QStringList& arguments, const fs::path& folder) {
+    QProcess process;
+    process.setWorkingDirectory(QString::fromStdString(folder.string()));
+    process.start(RELIEFDXF_CLI, arguments);
+    process.waitForFinished(60000);
+    return {process.exitCode(), process.readAllStandardOutput().toStdString(),
+            process.readAllStandardError().toStdString()};
+}
+
+class CommandLineTest : public testing::Test {
+protected:
+    CommandLineTest() {
+        fs::copy_file(RELIEFDXF_SOURCE_DIR "/examples/face.bmp", folder_ / "face.bmp");
+        test::WriteBmp24(folder_ / "wide.bmp", TPicture8(300, 2));
+    }
+    TRun Run(const QStringList& arguments) { return RunCli(arguments, folder_.Path()); }
+
+    TTempFolder folder_;
+};
+
+TEST_F(CommandLineTest, HelpListsEveryOptionWithItsDefault) {
+    const TRun run = Run({"--help"});
+    EXPECT_EQ(run.exitCode, 0);
+    // Descriptions wrap at the terminal's width: read the help as one line.
+    std::string help;
+    for (const char c : run.out) {
+        if (c != '\n' && c != ' ') help += c;
+        else if (help.empty() || help.back() != ' ') help += ' ';
+    }
+    const char* expected[] = {"-o, --output <PATH>", "--template <PATH>", "--mode <MODE>", "--depth <TEXT>",
+                              "(default: 50)", "--scale <TEXT>", "(default: 1)", "--step <TEXT>",
+                              "--threshold <TEXT>", "(default: 750)", "--concave", "--matrix-height <TEXT>",
+                              "--fit-width <TEXT>", "--fit-height <TEXT>", "-h, --help", "PICTURE"};
+    for (const char* text : expected) EXPECT_NE(help.find(text), std::string::npos) << text;
+}
+
+TEST_F(CommandLineTest, BadUsageExitsWithTwo) {
+    const QStringList cases[] = {
+        {},
+        {"face.bmp", "wide.bmp"},
+        {"--bogus", "face.bmp"},
+        {"--mode", "dots", "face.bmp"},
+        {"--fit-width", "1", "--fit-height", "1", "face.bmp"},
+        {"face.bmp", "--depth"},
+    };
+    for (const QStringList& arguments : cases) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const TRun run = Run(arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.err.find("Try 'reliefdxf-cli --help'"), std::string::npos) << run.err;
+    }
+    EXPECT_FALSE(fs::exists(folder_ / "face+.dxf"));
+}
+
+TEST_F(CommandLineTest, WritesBesideThePictureAndReportsTheCount) {
+    const TRun run = Run({"face.bmp"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "face+.dxf: 1203 entities\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(fs::exists(folder_ / "face+.dxf"));
+}
+
+TEST_F(CommandLineTest, ProgramMessagesExitWithOneAndKeepThePreviousOutput) {
+    test::WriteFile(folder_ / "face+.dxf", "OLD");
+    const std::pair<QStringList, std::string> cases[] = {
+        {{"--scale", "0", "face.bmp"}, "маштаб не должен быть равен нулю!\n"},
+        {{"--step", "0", "face.bmp"}, "шаг между строками не должен быть равен нулю!\n"},
+        {{"--mode", "bw", "--threshold", "abc", "face.bmp"}, "не правильно введена граница чуствительности!\n"},
+        {{"--fit-width", "abc", "face.bmp"}, "не правильно введен размер!\n"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const TRun run = Run(arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, message);
+        EXPECT_EQ(ReadFile(folder_ / "face+.dxf"), "OLD");
+    }
+}
+
+TEST_F(CommandLineTest, OtherErrorsExitWithThree) {
+    test::WriteFile(folder_ / "face+.dxf", "OLD");
+    const std::pair<QStringList, std::string> cases[] = {
+        {{"missing.bmp"}, "Cannot load picture 'missing.bmp'"},
+        {{"--depth", "abc", "face.bmp"}, "'abc' is not a valid number"},
+        {{"--matrix-height", "1,5", "face.bmp"}, "'1,5' is not a valid number"},
+        {{"--template", "none.dxf", "face.bmp"}, "Cannot open the template 'none.dxf'"},
+        {{"-o", "no/such/folder.dxf", "face.bmp"}, "Cannot write 'no/such/folder.dxf'"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const TRun run = Run(arguments);
+        EXPECT_EQ(run.exitCode, 3);
+        EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+        EXPECT_EQ(ReadFile(folder_ / "face+.dxf"), "OLD");
+    }
+}
+
+TEST_F(CommandLineTest, FitWidthGivesTheScaleTheWindowWouldShow) {
+    // 100 on 300 pixels: the scale box shows 0.333333333333333, read back as 0.3333.
+    ASSERT_EQ(Run({"--fit-width", "100", "-o", "fit.dxf", "wide.bmp"}).exitCode, 0);
+    ASSERT_EQ(Run({"--scale", "0.3333", "-o", "scale.dxf", "wide.bmp"}).exitCode, 0);
+    const std::string fitted = ReadFile(folder_ / "fit.dxf");
+    EXPECT_EQ(fitted, ReadFile(folder_ / "scale.dxf"));
+    EXPECT_NE(fitted.find(" 9.99900000000000E+0001"), std::string::npos);
+    // Fitting the height of 2 pixels to 1 gives the scale 0.5, the same as typing it.
+    ASSERT_EQ(Run({"--fit-height", "1", "-o", "fit.dxf", "wide.bmp"}).exitCode, 0);
+    ASSERT_EQ(Run({"--scale", "0.5", "-o", "scale.dxf", "wide.bmp"}).exitCode, 0);
+    EXPECT_EQ(ReadFile(folder_ / "fit.dxf"), ReadFile(folder_ / "scale.dxf"));
+}
+
+TEST_F(CommandLineTest, MatrixHeightDefaultsToPictureHeightTimesScale) {
+    // 2 pixels at scale 0.3333: bound 0.6666, one profile; typed 2: three profiles.
+    EXPECT_EQ(Run({"--scale", "0.3333", "wide.bmp"}).out, "wide+.dxf: 1 entities\n");
+    EXPECT_EQ(Run({"--scale", "0.3333", "--matrix-height", "2", "wide.bmp"}).out, "wide+.dxf: 3 entities\n");
+    EXPECT_EQ(Run({"wide.bmp"}).out, "wide+.dxf: 3 entities\n");
+}
+
+TEST_F(CommandLineTest, PointModes) {
+    EXPECT_EQ(Run({"--mode", "points", "wide.bmp"}).out, "wide+.dxf: 903 entities\n");
+    EXPECT_EQ(Run({"--mode", "bw", "wide.bmp"}).out, "wide+.dxf: 0 entities\n");
+    EXPECT_EQ(Run({"--mode", "bw", "--threshold", "766", "wide.bmp"}).out, "wide+.dxf: 903 entities\n");
+}
+
+}  // namespace
+}  // namespace relief

@@ -1,0 +1,208 @@
+#include "numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "errors.h"
+
+namespace relief {
+namespace {
+
+struct TFixed4Case {
+    const char* text;
+    const char* separator;
+    std::int64_t count;  // ten-thousandths
+};
+
+TEST(ParseFixed4Test, ConvertsAndRoundsToFourDecimals) {
+    const TFixed4Case cases[] = {
+        {"50", ".", 500000},
+        {"0.33333", ".", 3333},
+        {"2.00006", ".", 20001},
+        {" 1.5e2 ", ".", 1500000},
+        {"-1", ".", -10000},
+        {"+.5", ".", 5000},
+        {"1.", ".", 10000},
+        {".", ".", 0},
+        {"-0", ".", 0},
+        {"1E+2", ".", 1000000},
+        {"1e-4", ".", 1},
+        {"0.5e-4", ".", 0},       // a tie goes to even
+        {"1.5e-4", ".", 2},
+        {"0.00015", ".", 2},
+        {"0.00025", ".", 2},
+        {"0.000250001", ".", 3},
+        {"-0.00015", ".", -2},
+        {"0.00004999", ".", 0},
+        {"1e-99999999999999999999", ".", 0},
+        {"0e99999999999999999999", ".", 0},
+        {"0.0000000000000000000000001e25", ".", 10000},
+        {"000123.4500", ".", 1234500},
+        {"0,5", ",", 5000},
+        {"922337203685477.5807", ".", std::numeric_limits<std::int64_t>::max()},
+        {"-922337203685477.5808", ".", std::numeric_limits<std::int64_t>::min()},
+        {"922337203685477.58074", ".", std::numeric_limits<std::int64_t>::max()},
+        {"-922337203685477.58085", ".", std::numeric_limits<std::int64_t>::min()},  // tie to even
+    };
+    for (const TFixed4Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParseFixed4(c.text, c.separator).count, c.count);
+    }
+}
+
+struct TBadTextCase {
+    const char* text;
+    const char* separator;
+    const char* message;
+};
+
+TEST(ParseFixed4Test, RefusesWhatIsNotANumberOrOutOfRange) {
+    const TBadTextCase cases[] = {
+        {"", ".", "'' is not a valid number"},
+        {"   ", ".", "'   ' is not a valid number"},
+        {"abc", ".", "'abc' is not a valid number"},
+        {"0.5", ",", "'0.5' is not a valid number"},  // the other separator
+        {"0,5", ".", "'0,5' is not a valid number"},
+        {"+", ".", "'+' is not a valid number"},
+        {"-e5", ".", "'-e5' is not a valid number"},
+        {"1e", ".", "'1e' is not a valid number"},
+        {"1e+", ".", "'1e+' is not a valid number"},
+        {"1 2", ".", "'1 2' is not a valid number"},
+        {"\t1", ".", "'\t1' is not a valid number"},
+        {"--1", ".", "'--1' is not a valid number"},
+        {"1.2.3", ".", "'1.2.3' is not a valid number"},
+        {"0x10", ".", "'0x10' is not a valid number"},
+        {"922337203685477.5808", ".", "'922337203685477.5808' is out of range"},
+        {"-922337203685477.58086", ".", "'-922337203685477.58086' is out of range"},
+        {"1e15", ".", "'1e15' is out of range"},
+        {"1e99999999999999999999", ".", "'1e99999999999999999999' is out of range"},
+    };
+    for (const TBadTextCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            ParseFixed4(c.text, c.separator);
+            ADD_FAILURE() << "converted";
+        } catch (const TConversionError& error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
+    }
+}
+
+TEST(Fixed4Test, RoundsToIntegerHalfToEven) {
+    const std::pair<std::int64_t, std::int64_t> cases[] = {
+        {25000, 2},  {35000, 4},  {-25000, -2}, {-35000, -4}, {7499999, 750},
+        {7505000, 750}, {7515000, 752}, {24999, 2}, {25001, 3}, {0, 0},
+    };
+    for (const auto& [count, rounded] : cases) {
+        SCOPED_TRACE(count);
+        EXPECT_EQ(TFixed4{count}.Rounded(), rounded);
+    }
+}
+
+TEST(ParseRealTest, KeepsTheExtendedValue) {
+    EXPECT_EQ(ParseReal("0.1", "."), 0.1L);
+    EXPECT_EQ(ParseReal(" -1.5E2 ", "."), -150.0L);
+    EXPECT_EQ(ParseReal("0,25", ","), 0.25L);
+    EXPECT_EQ(ParseReal("0.33333", "."), 0.33333L);  // no rounding to four decimals
+    EXPECT_EQ(ParseReal("1e-99999", "."), 0.0L);     // below every extended: zero
+    EXPECT_EQ(ParseReal("1e4000", "."), 1e4000L);    // beyond double, within extended
+}
+
+TEST(ParseRealTest, ExtendedTenthLiesBelowTheDoubleTenth) {
+    // The line scan relies on this to stop a bound of "0.1" at y = 0.0 + 0.1.
+    EXPECT_LT(ParseReal("0.1", "."), static_cast<TExtended>(0.1));
+    EXPECT_FALSE(ParseReal("0.1", ".") < static_cast<TExtended>(0.09999999999999999));
+}
+
+TEST(ParseRealTest, RefusesBadTextAndOverflow) {
+    const TBadTextCase cases[] = {
+        {"abc", ".", "'abc' is not a valid number"},
+        {"0.5", ",", "'0.5' is not a valid number"},
+        {"", ".", "'' is not a valid number"},
+        {"1e5000", ".", "'1e5000' is out of range"},
+        {"-1e99999999999999999999", ".", "'-1e99999999999999999999' is out of range"},
+    };
+    for (const TBadTextCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            ParseReal(c.text, c.separator);
+            ADD_FAILURE() << "converted";
+        } catch (const TConversionError& error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
+    }
+}
+
+struct TFormatCase {
+    TExtended value;
+    const char* separator;
+    const char* text;
+};
+
+TEST(FormatGeneralTest, PlainBetweenTenThousandthAndFifteenDigits) {
+    const TFormatCase cases[] = {
+        {0, ".", "0"},
+        {-0.0L, ".", "0"},
+        {0.0001L, ".", "0.0001"},
+        {0.001L, ".", "0.001"},
+        {99.99L, ".", "99.99"},
+        {1280, ".", "1280"},
+        {-25.03L, ".", "-25.03"},
+        {1.0L / 3, ".", "0.333333333333333"},
+        {2.0L / 3, ".", "0.666666666666667"},
+        {0.5L, ",", "0,5"},
+        {100000000000000.0L, ".", "100000000000000"},
+        {123456789012345.6L, ".", "123456789012346"},
+        {-0.00012345L, ".", "-0.00012345"},
+    };
+    for (const TFormatCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FormatGeneral(c.value, c.separator), c.text);
+    }
+}
+
+TEST(FormatGeneralTest, ScientificOutsideThePlainRange) {
+    const TFormatCase cases[] = {
+        {1e-5L, ".", "1E-5"},
+        {0.000099999L, ".", "9.9999E-5"},
+        {1.5e20L, ".", "1.5E20"},
+        {1e15L, ".", "1E15"},
+        {999999999999999.9L, ".", "1E15"},  // rounds up to 16 digits
+        {-1.25e-7L, ",", "-1,25E-7"},
+        {123456789012345678.0L, ".", "1.23456789012346E17"},
+    };
+    for (const TFormatCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FormatGeneral(c.value, c.separator), c.text);
+    }
+}
+
+TEST(FormatGeneralTest, NotFinite) {
+    EXPECT_EQ(FormatGeneral(std::numeric_limits<TExtended>::infinity(), "."), "INF");
+    EXPECT_EQ(FormatGeneral(-std::numeric_limits<TExtended>::infinity(), "."), "-INF");
+    EXPECT_EQ(FormatGeneral(std::numeric_limits<TExtended>::quiet_NaN(), "."), "NAN");
+}
+
+TEST(RoundHalfEvenTest, TiesGoToEven) {
+    const std::pair<TExtended, std::int64_t> cases[] = {
+        {2.5L, 2}, {3.5L, 4}, {-2.5L, -2}, {-3.5L, -4}, {0.49999L, 0}, {0.5L, 0}, {1.5L, 2},
+        {-0.5L, 0}, {7.2L, 7}, {-7.7L, -8}, {-9223372036854775808.0L, std::numeric_limits<std::int64_t>::min()},
+    };
+    for (const auto& [value, rounded] : cases) {
+        SCOPED_TRACE(static_cast<double>(value));
+        EXPECT_EQ(RoundHalfEven(value), rounded);
+    }
+}
+
+TEST(RoundHalfEvenTest, NothingBeyondSixtyFourBits) {
+    EXPECT_FALSE(RoundHalfEven(9223372036854775808.0L).has_value());
+    EXPECT_FALSE(RoundHalfEven(9223372036854775807.5L).has_value());  // rounds up to 2^63
+    EXPECT_FALSE(RoundHalfEven(-1e30L).has_value());
+    EXPECT_FALSE(RoundHalfEven(std::numeric_limits<TExtended>::quiet_NaN()).has_value());
+    EXPECT_FALSE(RoundHalfEven(std::numeric_limits<TExtended>::infinity()).has_value());
+}
+
+}  // namespace
+}  // namespace relief

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "errors.h"
+#include "picture.h"
+#include "picture_loader.h"
+#include "test_support.h"
+
+namespace relief {
+namespace {
+
+using test::TTempFolder;
+
+TEST(PixelColorTest, WhiteOutsideThePicture) {
+    TPicture8 picture(3, 2);
+    picture.At(0, 0) = {1, 2, 3};
+    picture.At(2, 1) = {0, 0, 0};
+    EXPECT_EQ(ColorSum(PixelColor(picture, 0, 0)), 6);
+    EXPECT_EQ(ColorSum(PixelColor(picture, 2, 1)), 0);
+    const std::pair<std::int64_t, std::int64_t> outside[] = {
+        {3, 0}, {-1, 0}, {0, 2}, {0, -1}, {-1, -1}, {1 << 30, 1}, {1, std::int64_t{1} << 40}};
+    for (const auto& [x, y] : outside) {
+        SCOPED_TRACE(testing::Message() << x << "," << y);
+        EXPECT_EQ(ColorSum(PixelColor(picture, x, y)), 765);
+    }
+    EXPECT_EQ(ColorSum(PixelColor(TPicture8(), 0, 0)), 765);
+}
+
+TEST(LoadPictureTest, ReadsEveryPixel) {
+    TTempFolder folder;
+    TPicture8 written(3, 2);
+    written.At(0, 0) = {255, 0, 0};
+    written.At(1, 0) = {0, 255, 0};
+    written.At(2, 0) = {0, 0, 255};
+    written.At(0, 1) = {10, 20, 30};
+    written.At(1, 1) = {0, 0, 0};
+    test::WriteBmp24(folder / "rgb.bmp", written);
+
+    const TPicture8 read = LoadPicture((folder / "rgb.bmp").string());
+    ASSERT_EQ(read.Width(), 3);
+    ASSERT_EQ(read.Height(), 2);
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 3; ++x) {
+            SCOPED_TRACE(testing::Message() << x << "," << y);
+            EXPECT_EQ(read.At(x, y).r, written.At(x, y).r);
+            EXPECT_EQ(read.At(x, y).g, written.At(x, y).g);
+            EXPECT_EQ(read.At(x, y).b, written.At(x, y).b);
+        }
+    }
+}
+
+TEST(LoadPictureTest, ReadsTheSample) {
+    const TPicture8 face = LoadPicture(RELIEFDXF_SOURCE_DIR "/examples/face.bmp");
+    EXPECT_EQ(face.Width(), 64);
+    EXPECT_EQ(face.Height(), 48);
+}
+
+TEST(LoadPictureTest, RefusesFilesThatAreNotPictures) {
+    TTempFolder folder;
+    TPicture8 big(40, 30);
+    test::WriteBmp24(folder / "whole.bmp", big);
+    const std::string whole = test::ReadFile(folder / "whole.bmp");
+    test::WriteFile(folder / "truncated.bmp", whole.substr(0, whole.size() / 2));
+    test::WriteFile(folder / "empty.bmp", "");
+    test::WriteFile(folder / "text.bmp", "this is not a picture\n");
+    // A header that claims 100000 x 100000 pixels in a file of a few bytes.
+    std::string huge = whole.substr(0, 54);
+    for (int i = 0; i < 4; ++i) huge[18 + i] = huge[22 + i] = "\xA0\x86\x01\x00"[i];
+    test::WriteFile(folder / "huge.bmp", huge);
+    std::filesystem::create_directory(folder / "folder.bmp");
+
+    const std::pair<const char*, const char*> cases[] = {
+        {"missing.bmp", "No such file"},
+        {"folder.bmp", "it is a folder"},
+        {"empty.bmp", ""},
+        {"text.bmp", ""},
+        {"truncated.bmp", ""},
+        {"huge.bmp", "100000 x 100000"},
+    };
+    for (const auto& [name, reason] : cases) {
+        SCOPED_TRACE(name);
+        const std::string path = (folder / name).string();
+        try {
+            LoadPicture(path);
+            ADD_FAILURE() << "loaded";
+        } catch (const TFileError& error) {
+            const std::string message = error.what();
+            EXPECT_NE(message.find("Cannot load picture '" + path + "'"), std::string::npos) << message;
+            EXPECT_NE(message.find(reason), std::string::npos) << message;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace relief

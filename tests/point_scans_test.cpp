@@ -1,0 +1,107 @@
+#include "point_scans.h"
+
+#include <gtest/gtest.h>
+
+#include "errors.h"
+#include "test_support.h"
+
+namespace relief {
+namespace {
+
+using test::EntitiesOf;
+using test::Point;
+using test::TEntity;
+using test::TStringSink;
+
+std::string Scan(const TPicture8& picture, const TReliefSettings& settings) {
+    TStringSink sink;
+    TDxfWriter writer(sink, picture.Height(), settings.scale, settings.decimalSeparator);
+    ExportPoints(writer, settings, picture, picture.Width(), picture.Height(), ConvertThreshold(settings));
+    writer.WriteTrailer();
+    writer.Flush();
+    return sink.text;
+}
+
+TReliefSettings Mode(TExportMode mode, const char* threshold = "750") {
+    TReliefSettings settings;
+    settings.mode = mode;
+    settings.threshold = threshold;
+    return settings;
+}
+
+TEST(PixelPointsTest, OnePointPerPixelWithTheExtraRowAndColumn) {
+    const std::vector<TEntity> expected = {Point(0, 1, 50), Point(1, 1, 0), Point(0, 0, 0), Point(1, 0, 0)};
+    EXPECT_EQ(EntitiesOf(Scan(test::GreyPicture({{0}}), Mode(TExportMode::emPixelPoints)), ""), expected);
+}
+
+TEST(PixelPointsTest, ConcaveWhiteIsNegativeZero) {
+    TReliefSettings settings = Mode(TExportMode::emPixelPoints);
+    settings.concave = true;
+    const std::string drawing = Scan(test::GreyPicture({{255}}), settings);
+    EXPECT_NE(drawing.find(" 30\r\n-0.00000000000000E+0000\r\n"), std::string::npos);
+    EXPECT_EQ(drawing.find(" 30\r\n 0.00000000000000E+0000\r\n"), std::string::npos);
+}
+
+TEST(PixelPointsTest, RowsAreScaledLikeColumns) {
+    TReliefSettings settings = Mode(TExportMode::emPixelPoints);
+    settings.scale = "0.5";
+    // Y = H - scale x row, so the cloud keeps the picture's proportions.
+    const std::vector<TEntity> expected = {Point(0, 2, 50),  Point(0.5, 2, 0),  Point(0, 1.5, 0),
+                                           Point(0.5, 1.5, 0), Point(0, 1, 0), Point(0.5, 1, 0)};
+    EXPECT_EQ(EntitiesOf(Scan(test::GreyPicture({{0}, {255}}), settings), ""), expected);
+}
+
+TEST(ThresholdPointsTest, FlatPointForEachSumBelowTheThreshold) {
+    // Sums 747 (249 x 3), 750 and 765 in one row; the extra row and column are white.
+    TPicture8 picture(3, 1);
+    picture.At(0, 0) = {249, 249, 249};
+    picture.At(1, 0) = {250, 250, 250};
+    picture.At(2, 0) = {255, 255, 255};
+    TPicture8 sum749(1, 1);
+    sum749.At(0, 0) = {250, 250, 249};
+    struct TCase {
+        const TPicture8* picture;
+        const char* threshold;
+        std::vector<TEntity> points;
+    };
+    const TCase cases[] = {
+        {&picture, "750", {Point(0, 1, 0)}},
+        {&sum749, "750", {Point(0, 1, 0)}},
+        {&picture, "750.5", {Point(0, 1, 0)}},  // rounds to 750, ties to even
+        {&picture, "751", {Point(0, 1, 0), Point(1, 1, 0)}},
+        {&picture, "765", {Point(0, 1, 0), Point(1, 1, 0)}},
+        {&picture, "0", {}},
+        {&picture, "-5", {}},
+        {&picture, "766",
+         {Point(0, 1, 0), Point(1, 1, 0), Point(2, 1, 0), Point(3, 1, 0), Point(0, 0, 0), Point(1, 0, 0),
+          Point(2, 0, 0), Point(3, 0, 0)}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.threshold);
+        EXPECT_EQ(EntitiesOf(Scan(*c.picture, Mode(TExportMode::emThresholdPoints, c.threshold)), ""), c.points);
+    }
+}
+
+TEST(ThresholdPointsTest, ThresholdThatDoesNotConvertIsTheProgramsMessage) {
+    for (const TExportMode mode : {TExportMode::emPixelPoints, TExportMode::emThresholdPoints}) {
+        try {
+            ConvertThreshold(Mode(mode, "abc"));
+            ADD_FAILURE() << "converted";
+        } catch (const TProgramMessage& message) {
+            EXPECT_STREQ(message.what(), "не правильно введена граница чуствительности!");
+        }
+    }
+}
+
+TEST(PointScansTest, BoundsComeFromTheRememberedSize) {
+    // After a failed load the picture is empty but the remembered size stays: every
+    // position reads white.
+    TStringSink sink;
+    TDxfWriter writer(sink, 0, "1", ".");
+    ExportPoints(writer, Mode(TExportMode::emPixelPoints), TPicture8(), 2, 1, 750);
+    writer.Flush();
+    EXPECT_EQ(writer.EntityCount(), 3 * 2);
+}
+
+}  // namespace
+}  // namespace relief

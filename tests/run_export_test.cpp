@@ -1,0 +1,144 @@
+#include "run_export.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "errors.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace relief {
+namespace {
+
+using test::ReadFile;
+using test::TTempFolder;
+using test::WriteFile;
+
+const TPicture8 kBlackWhite = test::GreyPicture({{0, 255}});
+
+class RunExportTest : public testing::Test {
+protected:
+    RunExportTest() {
+        WriteFile(folder_ / "or.dxf", "HEAD\n  0\n");
+        settings_.matrixHeight = "1";
+    }
+
+    TExportResult Export(const fs::path& output) {
+        return RunExport(settings_, kBlackWhite, 2, 1, output.string(), templatePath_.string());
+    }
+
+    TTempFolder folder_;
+    fs::path templatePath_ = folder_ / "or.dxf";
+    TReliefSettings settings_;
+};
+
+TEST_F(RunExportTest, WritesTemplateEntitiesAndTrailer) {
+    const TExportResult result = Export(folder_ / "out.dxf");
+    EXPECT_EQ(result.entities, 4);
+    const std::string drawing = ReadFile(folder_ / "out.dxf");
+    EXPECT_EQ(test::EntitiesOf(drawing, "HEAD\r\n  0\r\n").size(), 4u);
+    EXPECT_EQ(drawing.substr(drawing.size() - 21), "  0\r\nENDSEC\r\n0\r\nEOF\r\n");
+    EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"or.dxf", "out.dxf"}));
+}
+
+TEST_F(RunExportTest, PointModesRunInTheSameFrame) {
+    settings_.mode = TExportMode::emThresholdPoints;
+    EXPECT_EQ(Export(folder_ / "out.dxf").entities, 1);
+    settings_.mode = TExportMode::emPixelPoints;
+    EXPECT_EQ(Export(folder_ / "out.dxf").entities, 6);
+    EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"or.dxf", "out.dxf"}));
+}
+
+TEST_F(RunExportTest, ReplacesAPreviousDrawingKeepingItsPermissionsAndLinks) {
+    WriteFile(folder_ / "target.dxf", "OLD");
+    fs::permissions(folder_ / "target.dxf", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink("target.dxf", folder_ / "link.dxf");
+    Export(folder_ / "link.dxf");
+    EXPECT_TRUE(fs::is_symlink(folder_ / "link.dxf"));
+    EXPECT_EQ(ReadFile(folder_ / "target.dxf").substr(0, 6), "HEAD\r\n");
+    EXPECT_EQ(fs::status(folder_ / "target.dxf").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(RunExportTest, FailureLeavesThePreviousDrawingAndNoOtherFile) {
+    struct TCase {
+        const char* name;
+        std::function<void(TReliefSettings&, fs::path&)> change;
+        const char* message;  // part of the error's text
+    };
+    const TCase cases[] = {
+        {"scale zero", [](TReliefSettings& s, fs::path&) { s.scale = "0"; }, "маштаб не должен быть равен нулю!"},
+        {"step zero", [](TReliefSettings& s, fs::path&) { s.lineStep = "0"; },
+         "шаг между строками не должен быть равен нулю!"},
+        {"step", [](TReliefSettings& s, fs::path&) { s.lineStep = "x"; }, "'x' is not a valid number"},
+        {"depth", [](TReliefSettings& s, fs::path&) { s.maxDepth = "5 0"; }, "'5 0' is not a valid number"},
+        {"bound", [](TReliefSettings& s, fs::path&) { s.matrixHeight = "Edit4"; }, "'Edit4' is not a valid number"},
+        {"threshold", [](TReliefSettings& s, fs::path&) { s.mode = TExportMode::emPixelPoints; s.threshold = "abc"; },
+         "не правильно введена граница чуствительности!"},
+        {"missing template", [](TReliefSettings&, fs::path& t) { t = t.parent_path() / "none.dxf"; },
+         "Cannot open the template"},
+        {"template is a folder", [](TReliefSettings&, fs::path& t) { t = t.parent_path(); }, "it is a folder"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(folder_ / "out.dxf", "OLD");
+        TReliefSettings settings = settings_;
+        fs::path templatePath = templatePath_;
+        c.change(settings, templatePath);
+        try {
+            RunExport(settings, kBlackWhite, 2, 1, (folder_ / "out.dxf").string(), templatePath.string());
+            ADD_FAILURE() << "exported";
+        } catch (const std::exception& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(ReadFile(folder_ / "out.dxf"), "OLD");
+        EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"or.dxf", "out.dxf"}));
+    }
+}
+
+TEST_F(RunExportTest, OutputThatCannotBeWritten) {
+    fs::create_directory(folder_ / "folder.dxf");
+    const std::pair<fs::path, const char*> cases[] = {
+        {"", "No picture has been opened"},
+        {folder_ / "missing" / "out.dxf", "No such file or directory"},
+        {folder_ / "folder.dxf", "it is a folder"},
+    };
+    for (const auto& [output, message] : cases) {
+        SCOPED_TRACE(output.string());
+        try {
+            Export(output);
+            ADD_FAILURE() << "exported";
+        } catch (const TFileError& error) {
+            EXPECT_NE(std::string(error.what()).find(message), std::string::npos) << error.what();
+        }
+    }
+    EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"folder.dxf", "or.dxf"}));
+}
+
+TEST_F(RunExportTest, ReadOnlyFolder) {
+    fs::create_directory(folder_ / "locked");
+    WriteFile(folder_ / "locked" / "out.dxf", "OLD");
+    fs::permissions(folder_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    WriteFile(folder_ / "locked" / "probe", "");
+    if (fs::exists(folder_ / "locked" / "probe")) GTEST_SKIP() << "this user writes into read-only folders";
+    EXPECT_THROW(Export(folder_ / "locked" / "out.dxf"), TFileError);
+    EXPECT_EQ(ReadFile(folder_ / "locked" / "out.dxf"), "OLD");
+}
+
+TEST_F(RunExportTest, DevicesAreWrittenInPlaceAndTheirErrorsReported) {
+    if (!fs::exists("/dev/full") || !fs::exists("/dev/null")) GTEST_SKIP() << "no /dev/full or /dev/null";
+    EXPECT_EQ(Export("/dev/null").entities, 4);
+    try {
+        Export("/dev/full");
+        ADD_FAILURE() << "a full disk reported as success";
+    } catch (const TFileError& error) {
+        EXPECT_NE(std::string(error.what()).find("Cannot write '/dev/full'"), std::string::npos) << error.what();
+    }
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+}  // namespace
+}  // namespace relief

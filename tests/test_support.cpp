@@ -1,0 +1,164 @@
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace relief::test {
+
+TPicture8 GreyPicture(const std::vector<std::vector<int>>& rows) {
+    const int height = static_cast<int>(rows.size());
+    const int width = height == 0 ? 0 : static_cast<int>(rows[0].size());
+    TPicture8 picture(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const auto level = static_cast<std::uint8_t>(rows[y][x]);
+            picture.At(x, y) = {level, level, level};
+        }
+    }
+    return picture;
+}
+
+namespace {
+
+void PutLittleEndian(std::string& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+}  // namespace
+
+void WriteBmp24(const fs::path& path, const TPicture8& picture) {
+    const std::uint32_t stride = (static_cast<std::uint32_t>(picture.Width()) * 3 + 3) & ~3u;
+    const std::uint32_t imageSize = stride * static_cast<std::uint32_t>(picture.Height());
+    std::string bmp = "BM";
+    PutLittleEndian(bmp, 54 + imageSize, 4);
+    PutLittleEndian(bmp, 0, 4);
+    PutLittleEndian(bmp, 54, 4);
+    PutLittleEndian(bmp, 40, 4);
+    PutLittleEndian(bmp, static_cast<std::uint32_t>(picture.Width()), 4);
+    PutLittleEndian(bmp, static_cast<std::uint32_t>(picture.Height()), 4);
+    PutLittleEndian(bmp, 1, 2);
+    PutLittleEndian(bmp, 24, 2);
+    PutLittleEndian(bmp, 0, 4);
+    PutLittleEndian(bmp, imageSize, 4);
+    PutLittleEndian(bmp, 2835, 4);
+    PutLittleEndian(bmp, 2835, 4);
+    PutLittleEndian(bmp, 0, 4);
+    PutLittleEndian(bmp, 0, 4);
+    for (int y = picture.Height() - 1; y >= 0; --y) {
+        std::string line;
+        for (int x = 0; x < picture.Width(); ++x) {
+            const TRgb c = picture.At(x, y);
+            line += static_cast<char>(c.b);
+            line += static_cast<char>(c.g);
+            line += static_cast<char>(c.r);
+        }
+        line.resize(stride, '\0');
+        bmp += line;
+    }
+    WriteFile(path, bmp);
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+TTempFolder::TTempFolder() {
+    std::random_device random;
+    path_ = fs::temp_directory_path() / ("reliefdxf-test-" + std::to_string(random()) + std::to_string(random()));
+    fs::create_directories(path_);
+}
+
+TTempFolder::~TTempFolder() {
+    std::error_code ignored;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(path_, ignored);
+}
+
+std::vector<std::string> TTempFolder::Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(path_)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<TEntity> EntitiesOf(const std::string& drawing, const std::string& templateText) {
+    std::vector<TEntity> entities;
+    if (drawing.compare(0, templateText.size(), templateText) != 0) {
+        ADD_FAILURE() << "the drawing does not start with the template";
+        return entities;
+    }
+    std::vector<std::string> lines;
+    std::size_t at = templateText.size();
+    while (at < drawing.size()) {
+        const std::size_t end = drawing.find("\r\n", at);
+        if (end == std::string::npos) {
+            ADD_FAILURE() << "a line without CR LF at byte " << at;
+            return entities;
+        }
+        lines.push_back(drawing.substr(at, end - at));
+        at = end + 2;
+    }
+    std::size_t i = 0;
+    auto next = [&]() -> std::string { return i < lines.size() ? lines[i++] : std::string("<end>"); };
+    auto expect = [&](const std::string& wanted) {
+        const std::string got = next();
+        if (got != wanted) ADD_FAILURE() << "expected '" << wanted << "', found '" << got << "' at line " << i;
+        return got == wanted;
+    };
+    auto coordinate = [&](TEntity& entity, const std::string& code) {
+        if (!expect(code)) return;
+        const std::string text = next();
+        if (text.size() != 23) ADD_FAILURE() << "a real of " << text.size() << " characters: '" << text << "'";
+        entity.coordinates.push_back(std::stod(text));
+    };
+    while (i < lines.size()) {
+        const std::string type = next();
+        if (type == "ENDSEC") {
+            expect("0");
+            expect("EOF");
+            if (i != lines.size()) ADD_FAILURE() << "lines after EOF";
+            return entities;
+        }
+        TEntity entity{type, {}};
+        expect("  8");
+        expect("0");
+        coordinate(entity, " 10");
+        coordinate(entity, " 20");
+        coordinate(entity, " 30");
+        if (type == "LINE") {
+            coordinate(entity, " 11");
+            coordinate(entity, " 21");
+            coordinate(entity, " 31");
+        } else if (type != "POINT") {
+            ADD_FAILURE() << "unexpected entity '" << type << "'";
+            return entities;
+        }
+        expect("  0");
+        entities.push_back(entity);
+    }
+    ADD_FAILURE() << "no trailer";
+    return entities;
+}
+
+TEntity Line(double x1, double y1, double z1, double x2, double y2, double z2) {
+    return {"LINE", {x1, y1, z1, x2, y2, z2}};
+}
+
+TEntity Point(double x, double y, double z) { return {"POINT", {x, y, z}}; }
+
+std::string ShippedTemplate() { return ReadFile(fs::path(RELIEFDXF_SOURCE_DIR) / "export" / "or.dxf"); }
+
+}  // namespace relief::test

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "export_files.h"
+#include "picture.h"
+
+namespace relief::test {
+
+/// A sink that keeps every byte, so a drawing can be compared whole.
+class TStringSink : public TOutputSink {
+public:
+    void Write(const char* data, std::size_t size) override { text.append(data, size); }
+    std::string text;
+};
+
+/// A picture from rows of grey levels (each pixel R = G = B = level).
+TPicture8 GreyPicture(const std::vector<std::vector<int>>& rows);
+
+/// Writes a 24-bit bottom-up BMP of the picture.
+void WriteBmp24(const std::filesystem::path& path, const TPicture8& picture);
+
+/// The bytes of a file; empty when it cannot be read.
+std::string ReadFile(const std::filesystem::path& path);
+void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+
+/// A fresh folder removed with everything in it at the end of the test.
+class TTempFolder {
+public:
+    TTempFolder();
+    ~TTempFolder();
+    const std::filesystem::path& Path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    /// The names of the files in it, sorted.
+    std::vector<std::string> Names() const;
+
+private:
+    std::filesystem::path path_;
+};
+
+/// One entity of a drawing: its type and its coordinates in the order written.
+struct TEntity {
+    std::string type;
+    std::vector<double> coordinates;
+    bool operator==(const TEntity&) const = default;
+};
+
+/// The entities between the template's last line and the trailer, read back from CR LF text;
+/// fails the test when the records are malformed.
+std::vector<TEntity> EntitiesOf(const std::string& drawing, const std::string& templateText);
+
+/// A LINE from (x1, y1, z1) to (x2, y2, z2).
+TEntity Line(double x1, double y1, double z1, double x2, double y2, double z2);
+/// A POINT at (x, y, z).
+TEntity Point(double x, double y, double z);
+
+/// The header template shipped with the program.
+std::string ShippedTemplate();
+
+}  // namespace relief::test
