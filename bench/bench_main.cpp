@@ -1,0 +1,222 @@
+// Times every export mode against writing the same bytes plainly to the same folder, picture
+// loading against reading the file, and the real format against the C library's.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "picture_loader.h"
+#include "process_stats.h"
+#include "relief_settings.h"
+#include "run_export.h"
+#include "synthetic_picture.h"
+
+namespace fs = std::filesystem;
+
+namespace relief::bench {
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: reliefdxf-bench [--size WxH] [--folder DIR] [--repeat N] [--sections LIST]\n"
+    "  --size WxH       synthetic picture size (default 4000x3000)\n"
+    "  --folder DIR     where the drawings and the baseline files are written (default: the\n"
+    "                   system's temporary folder)\n"
+    "  --repeat N       repetitions of each measurement; the median is printed (default 3)\n"
+    "  --sections LIST  any of exports,load,format separated by commas (default: all)\n"
+    "Google Benchmark options (--benchmark_filter=...) apply to the format section.\n";
+
+struct TOptions {
+    int width = 4000;
+    int height = 3000;
+    fs::path folder = fs::temp_directory_path();
+    int repeat = 3;
+    bool exports = true;
+    bool load = true;
+    bool format = true;
+};
+
+bool ParseOptions(int argc, char** argv, TOptions& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        if (i + 1 >= argc)
+            return false;
+        const std::string value = argv[++i];
+        if (name == "--size") {
+            if (std::sscanf(value.c_str(), "%dx%d", &options.width, &options.height) != 2)
+                return false;
+            if (options.width < 1 || options.height < 1)
+                return false;
+        } else if (name == "--folder") {
+            options.folder = value;
+        } else if (name == "--repeat") {
+            options.repeat = std::atoi(value.c_str());
+            if (options.repeat < 1)
+                return false;
+        } else if (name == "--sections") {
+            options.exports = value.find("exports") != std::string::npos;
+            options.load = value.find("load") != std::string::npos;
+            options.format = value.find("format") != std::string::npos;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+template <class Work>
+double SecondsOf(Work work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+double Mebibytes(std::int64_t bytes) {
+    return static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+
+/// Writes `bytes` bytes of text to a new file in large buffered writes and closes it: what
+/// any program needs at least to put that many bytes in the folder.
+void WritePlainFile(const fs::path& path, std::int64_t bytes) {
+    static const std::vector<char> block = [] {
+        std::vector<char> text(std::size_t{1} << 20);
+        for (std::size_t i = 0; i < text.size(); ++i)
+            text[i] = "0123456789.E+\r\n"[i % 15];
+        return text;
+    }();
+    std::FILE* file = std::fopen(path.string().c_str(), "wb");
+    if (!file)
+        throw std::runtime_error("cannot create " + path.string());
+    for (std::int64_t left = bytes; left > 0;) {
+        const std::size_t size =
+            static_cast<std::size_t>(std::min<std::int64_t>(left, block.size()));
+        if (std::fwrite(block.data(), 1, size, file) != size)
+            throw std::runtime_error("cannot write " + path.string());
+        left -= static_cast<std::int64_t>(size);
+    }
+    if (std::fclose(file) != 0)
+        throw std::runtime_error("cannot close " + path.string());
+}
+
+/// Reads the whole file into memory: the least that loading a picture can take.
+std::int64_t ReadAllBytes(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::vector<char> bytes(static_cast<std::size_t>(fs::file_size(path)));
+    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return file.gcount();
+}
+
+struct TModeCase {
+    const char* name;
+    TExportMode mode;
+};
+
+TReliefSettings SettingsFor(TExportMode mode, const TPicture8& picture) {
+    // Profiles one pixel apart down to the picture's height; threshold 766 gives every pixel,
+    // white included, a point.
+    return {.matrixHeight = std::to_string(picture.Height()), .threshold = "766", .mode = mode};
+}
+
+void PrintRow(const char* name, std::int64_t bytes, double seconds, double baselineSeconds) {
+    std::printf("%-7s %14lld %10.3f %11.3f %9.1f %9.1f %7.2f\n", name,
+                static_cast<long long>(bytes), seconds, baselineSeconds,
+                static_cast<double>(bytes) / seconds / 1e6, Mebibytes(PeakMemoryBytes()),
+                seconds / baselineSeconds);
+    std::fflush(stdout);
+}
+
+void PrintHeader(const char* what) {
+    std::printf("%-7s %14s %10s %11s %9s %9s %7s\n", what, "bytes",
+                what == std::string("load") ? "load s" : "export s", "baseline s", "MB/s",
+                "peak MiB", "ratio");
+}
+
+void TimeExports(const TOptions& options, const TPicture8& picture) {
+    const std::string templatePath = RELIEFDXF_TEMPLATE;
+    const fs::path output = options.folder / "reliefdxf-bench-export.dxf";
+    const fs::path plain = options.folder / "reliefdxf-bench-baseline.txt";
+    PrintHeader("mode");
+    for (const TModeCase& mode : {TModeCase{"lines", TExportMode::emLineProfiles},
+                                  TModeCase{"points", TExportMode::emPixelPoints},
+                                  TModeCase{"bw", TExportMode::emThresholdPoints}}) {
+        const TReliefSettings settings = SettingsFor(mode.mode, picture);
+        std::vector<double> exportSeconds;
+        std::vector<double> baselineSeconds;
+        std::int64_t bytes = 0;
+        for (int i = 0; i < options.repeat; ++i) {
+            exportSeconds.push_back(SecondsOf([&] {
+                RunExport(settings, picture, picture.Width(), picture.Height(), output.string(),
+                          templatePath);
+            }));
+            bytes = static_cast<std::int64_t>(fs::file_size(output));
+            fs::remove(output);
+            baselineSeconds.push_back(SecondsOf([&] { WritePlainFile(plain, bytes); }));
+            fs::remove(plain);
+        }
+        PrintRow(mode.name, bytes, Median(exportSeconds), Median(baselineSeconds));
+    }
+}
+
+void TimeLoading(const TOptions& options, const TPicture8& picture) {
+    const fs::path bmp = options.folder / "reliefdxf-bench-picture.bmp";
+    WriteBmp24(bmp.string(), picture);
+    std::vector<double> loadSeconds;
+    std::vector<double> readSeconds;
+    for (int i = 0; i < options.repeat; ++i) {
+        readSeconds.push_back(SecondsOf([&] { benchmark::DoNotOptimize(ReadAllBytes(bmp)); }));
+        loadSeconds.push_back(SecondsOf([&] {
+            const TPicture8 loaded = LoadPicture(bmp.string());
+            benchmark::DoNotOptimize(loaded.At(0, 0));
+        }));
+    }
+    const std::int64_t bytes = static_cast<std::int64_t>(fs::file_size(bmp));
+    fs::remove(bmp);
+    PrintHeader("load");
+    PrintRow("bmp24", bytes, Median(loadSeconds), Median(readSeconds));
+}
+
+}  // namespace
+}  // namespace relief::bench
+
+int main(int argc, char** argv) {
+    using namespace relief::bench;
+    benchmark::Initialize(&argc, argv);
+    TOptions options;
+    if (!ParseOptions(argc, argv, options)) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    try {
+        const relief::TPicture8 picture = MakePhotoLikePicture(options.width, options.height);
+        std::printf(
+            "picture %d x %d (%.1f MiB decoded), folder %s, median of %d, load average %.2f\n",
+            options.width, options.height,
+            Mebibytes(std::int64_t{options.width} * options.height * 3),
+            options.folder.string().c_str(), options.repeat, LoadAverage());
+        std::printf("peak memory before any export: %.1f MiB\n", Mebibytes(PeakMemoryBytes()));
+        if (options.exports)
+            TimeExports(options, picture);
+        if (options.load)
+            TimeLoading(options, picture);
+        std::printf("load average after: %.2f\n", LoadAverage());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "reliefdxf-bench: %s\n", error.what());
+        return 1;
+    }
+    if (options.format)
+        benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
