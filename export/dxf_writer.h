@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <istream>
+#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "dxf_real.h"
 #include "export_files.h"
@@ -12,25 +13,13 @@
 
 namespace relief {
 
-/// Formatted reals remembered by their source value: an export writes each coordinate from a
-/// small set (a height per colour sum, an X per column, a Y per profile or row).
-class TRealTextCache {
-public:
-    /// A cache of 2^bits entries.
-    explicit TRealTextCache(int bits);
-
-    /// The 23 characters for `key`, made by `format(key)` on a miss.
-    template <class Format>
-    const char* Text(double key, Format format);
-
-private:
-    struct TEntry {
-        std::uint64_t key;
-        char text[kDxfRealWidth];
-    };
-    int shift_;
-    std::vector<TEntry> entries_;
+/// A real's 23 characters, made once for a value the drawing writes many times.
+struct TRealText {
+    char chars[kDxfRealWidth];
 };
+
+/// FormatDxfReal of `value`; throws TConversionError for a value that is not finite.
+TRealText MakeRealText(double value);
 
 /// Scale x units as the drawing computes it: the scale's count of ten-thousandths times the
 /// units, divided by 10000.
@@ -48,9 +37,24 @@ public:
     /// TFileError naming `templateName` on a read error.
     void CopyTemplate(std::istream& templateText, const std::string& templateName);
 
-    void WriteLineStart(double x, double y, double z);
-    void WriteLineEnd(double x, double y, double z);
-    void WritePoint(double x, double y, double z);
+    /// The X written for pixel column `x`: the scale times x. Throws TConversionError.
+    TRealText XText(double x);
+    /// The Y written for position `y`: the picture's height minus y.
+    TRealText YText(double y) const;
+
+    void WriteLineStart(double x, double y, double z) {
+        WriteLineStart(XText(x), YText(y), MakeRealText(z));
+    }
+    void WriteLineEnd(double x, double y, double z) {
+        WriteLineEnd(XText(x), YText(y), MakeRealText(z));
+    }
+    void WritePoint(double x, double y, double z) {
+        WritePoint(XText(x), YText(y), MakeRealText(z));
+    }
+    /// The same records from texts made ahead, as a scan writes them in its loop.
+    void WriteLineStart(const TRealText& x, const TRealText& y, const TRealText& z);
+    void WriteLineEnd(const TRealText& x, const TRealText& y, const TRealText& z);
+    void WritePoint(const TRealText& x, const TRealText& y, const TRealText& z);
     void WriteTrailer();
     /// Hands every gathered byte to the sink.
     void Flush();
@@ -63,13 +67,28 @@ public:
     TFixed4 Scale();
 
 private:
+    static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+    // Longer than any record, so one check before a record leaves room for all of it.
+    static constexpr std::size_t kLongestRecord = 256;
+
     void Append(const char* data, std::size_t size);
     template <std::size_t N>
-    void Append(const char (&literal)[N]) { Append(literal, N - 1); }
-    void AppendReal(const char* text) { Append(text, kDxfRealWidth); }
-    void AppendCoordinates(const char* xCode, const char* yCode, const char* zCode, double x,
-                           double y, double z);
-    void MakeRoom(std::size_t size);
+    void Append(const char (&literal)[N]) {
+        Append(literal, N - 1);
+    }
+    /// Where the next record goes, with room for the longest one.
+    char* RecordRoom();
+    template <std::size_t N>
+    static char* Put(char* at, const char (&literal)[N]) {
+        std::memcpy(at, literal, N - 1);
+        return at + N - 1;
+    }
+    static char* Put(char* at, const TRealText& text) {
+        std::memcpy(at, text.chars, kDxfRealWidth);
+        return at + kDxfRealWidth;
+    }
+    static char* PutCoordinates(char* at, const TRealText& x, const TRealText& y,
+                                const TRealText& z, const char (&yCode)[8], const char (&zCode)[8]);
 
     TOutputSink& sink_;
     int pictureHeight_;
@@ -78,11 +97,50 @@ private:
     std::optional<TFixed4> scale_;
     bool lineOpen_ = false;
     std::int64_t entities_ = 0;
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
-    TRealTextCache xTexts_;
-    TRealTextCache yTexts_;
-    TRealTextCache zTexts_;
 };
+
+inline char* TDxfWriter::RecordRoom() {
+    if (kBlockSize - used_ < kLongestRecord) Flush();
+    return buffer_.get() + used_;
+}
+
+// The coordinates' group codes and values, each value's line break joined to the next code.
+inline char* TDxfWriter::PutCoordinates(char* at, const TRealText& x, const TRealText& y,
+                                        const TRealText& z, const char (&yCode)[8],
+                                        const char (&zCode)[8]) {
+    at = Put(at, x);
+    at = Put(at, yCode);
+    at = Put(at, y);
+    at = Put(at, zCode);
+    at = Put(at, z);
+    return Put(at, "\r\n");
+}
+
+inline void TDxfWriter::WriteLineStart(const TRealText& x, const TRealText& y, const TRealText& z) {
+    char* at = Put(RecordRoom(), "LINE\r\n  8\r\n0\r\n 10\r\n");
+    at = PutCoordinates(at, x, y, z, "\r\n 20\r\n", "\r\n 30\r\n");
+    used_ = static_cast<std::size_t>(at - buffer_.get());
+    lineOpen_ = true;
+    ++entities_;
+}
+
+inline void TDxfWriter::WriteLineEnd(const TRealText& x, const TRealText& y, const TRealText& z) {
+    char* at = Put(RecordRoom(), " 11\r\n");
+    at = PutCoordinates(at, x, y, z, "\r\n 21\r\n", "\r\n 31\r\n");
+    at = Put(at, "  0\r\n");
+    used_ = static_cast<std::size_t>(at - buffer_.get());
+    lineOpen_ = false;
+}
+
+inline void TDxfWriter::WritePoint(const TRealText& x, const TRealText& y, const TRealText& z) {
+    char* at = Put(RecordRoom(), "POINT\r\n  8\r\n0\r\n 10\r\n");
+    at = PutCoordinates(at, x, y, z, "\r\n 20\r\n", "\r\n 30\r\n");
+    at = Put(at, "  0\r\n");
+    used_ = static_cast<std::size_t>(at - buffer_.get());
+    lineOpen_ = true;
+    ++entities_;
+}
 
 }  // namespace relief

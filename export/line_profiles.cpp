@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "errors.h"
-#include "scan_heights.h"
+#include "scan_texts.h"
 
 namespace relief {
 namespace {
@@ -49,14 +49,11 @@ double CheckedLineStep(TFixed4 lineStep, const TReliefSettings& settings) {
 void ExportLineProfiles(TDxfWriter& writer, const TReliefSettings& settings,
                         const TPicture8& picture, double lineStep) {
     const std::int64_t width = picture.Width();
-    std::optional<THeightTable> heights;  // the max depth is converted at the first height
-    auto heightAt = [&](std::int64_t column, std::int64_t row) {
-        if (!heights) {
-            heights.emplace(ParseFixed4(settings.maxDepth, settings.decimalSeparator),
-                            ReliefSign(settings));
-        }
-        return (*heights)[ColorSum(PixelColor(picture, column, row))];
-    };
+    // Made at the first profile, once the scale has placed it, so the max depth is converted
+    // at the first height as before any text exists.
+    std::optional<THeightTable> heights;
+    std::optional<THeightTexts> heightTexts;
+    std::optional<TColumnTexts> columns;  // every column a profile reaches: -1 to W + 1
 
     double y = 0.0;
     std::int64_t x = 0;  // carried over from one profile to the next
@@ -67,25 +64,37 @@ void ExportLineProfiles(TDxfWriter& writer, const TReliefSettings& settings,
         if (bound < static_cast<TExtended>(y)) break;
 
         const std::int64_t row = ProfileRow(y, settings);
-        double previous = heightAt(x, row);
-        writer.WriteLineStart(static_cast<double>(x), y, previous);
+        if (!heights) {
+            heights.emplace(ParseFixed4(settings.maxDepth, settings.decimalSeparator),
+                            ReliefSign(settings));
+            heightTexts.emplace(*heights);
+            columns.emplace(writer, -1, width + 1);
+        }
+        const TRgb* pixels =
+            row >= 0 && row < picture.Height() ? picture.Row(static_cast<int>(row)) : nullptr;
+        auto sumAt = [pixels, width](std::int64_t column) {
+            return pixels && column >= 0 && column < width ? ColorSum(pixels[column]) : kWhiteSum;
+        };
+        const TRealText yText = writer.YText(y);
+        int previous = sumAt(x);
+        writer.WriteLineStart((*columns)[x], yText, (*heightTexts)[previous]);
         const int direction = x >= width ? -1 : 1;
-        double height = previous;
-        for (double k = 0.0; static_cast<double>(width) >= k; k += 1.0) {
+        int sum = previous;
+        for (std::int64_t moves = 0; moves <= width; ++moves) {
             x += direction;
-            height = heightAt(x, row);
-            if (height != previous && writer.LineOpen()) {
+            sum = sumAt(x);
+            if ((*heights)[sum] != (*heights)[previous] && writer.LineOpen()) {
                 // Close the run at the old height, rise or fall in place, open the new run.
-                const double column = static_cast<double>(x);
-                writer.WriteLineEnd(column, y, previous);
-                writer.WriteLineStart(column, y, previous);
-                writer.WriteLineEnd(column, y, height);
-                writer.WriteLineStart(column, y, height);
+                const TRealText& column = (*columns)[x];
+                writer.WriteLineEnd(column, yText, (*heightTexts)[previous]);
+                writer.WriteLineStart(column, yText, (*heightTexts)[previous]);
+                writer.WriteLineEnd(column, yText, (*heightTexts)[sum]);
+                writer.WriteLineStart(column, yText, (*heightTexts)[sum]);
             }
-            previous = height;
+            previous = sum;
         }
         x = std::clamp<std::int64_t>(x, 0, width);
-        writer.WriteLineEnd(static_cast<double>(x), y, height);
+        writer.WriteLineEnd((*columns)[x], yText, (*heightTexts)[sum]);
         y += lineStep;
     }
 }

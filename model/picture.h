@@ -29,6 +29,8 @@ public:
     /// The colour at a position inside the picture.
     TRgb& At(int x, int y) { return pixels_[Index(x, y)]; }
     const TRgb& At(int x, int y) const { return pixels_[Index(x, y)]; }
+    /// The pixels of a row inside the picture, left to right.
+    const TRgb* Row(int y) const { return pixels_.data() + Index(0, y); }
     bool Contains(std::int64_t x, std::int64_t y) const {
         return x >= 0 && y >= 0 && x < width_ && y < height_;
     }

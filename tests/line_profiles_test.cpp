@@ -103,6 +103,13 @@ TEST(LineProfilesTest, RowIsTheRoundedQuotientOfYAndScale) {
     EXPECT_EQ(highestZByY, expected);
 }
 
+TEST(LineProfilesTest, NegativeScaleReadsRowsAboveThePictureAsWhite) {
+    // y = 1 gives row -1 at scale -1; X runs leftwards from 0.
+    const std::vector<TEntity> expected = {
+        Line(0, 1, 50, -1, 1, 50), Line(-1, 1, 50, -1, 1, 0), Line(-1, 1, 0, -1, 1, 0), Line(-1, 0, 0, 0, 0, 0)};
+    EXPECT_EQ(Profiles(test::GreyPicture({{0}}), Settings("1", "1", "-1")), expected);
+}
+
 TEST(LineProfilesTest, ConcaveWhiteIsNegativeZero) {
     TReliefSettings settings = Settings("0");
     settings.concave = true;

@@ -13,13 +13,17 @@ using test::Point;
 using test::TEntity;
 using test::TStringSink;
 
-std::string Scan(const TPicture8& picture, const TReliefSettings& settings) {
+std::string Scan(const TPicture8& picture, const TReliefSettings& settings, int width, int height) {
     TStringSink sink;
     TDxfWriter writer(sink, picture.Height(), settings.scale, settings.decimalSeparator);
-    ExportPoints(writer, settings, picture, picture.Width(), picture.Height(), ConvertThreshold(settings));
+    ExportPoints(writer, settings, picture, width, height, ConvertThreshold(settings));
     writer.WriteTrailer();
     writer.Flush();
     return sink.text;
+}
+
+std::string Scan(const TPicture8& picture, const TReliefSettings& settings) {
+    return Scan(picture, settings, picture.Width(), picture.Height());
 }
 
 TReliefSettings Mode(TExportMode mode, const char* threshold = "750") {
@@ -101,6 +105,32 @@ TEST(PointScansTest, BoundsComeFromTheRememberedSize) {
     ExportPoints(writer, Mode(TExportMode::emPixelPoints), TPicture8(), 2, 1, 750);
     writer.Flush();
     EXPECT_EQ(writer.EntityCount(), 3 * 2);
+}
+
+TEST(PointScansTest, RememberedSizeBoundsTheRowsAndColumnsRead) {
+    // Greys 0, 51 / 102, 153 stand at heights 50, 40 / 30, 20; beyond the picture is white.
+    // Y counts down from the picture's own height, 2.
+    const TPicture8 picture = test::GreyPicture({{0, 51}, {102, 153}});
+    struct TCase {
+        int width;
+        int height;
+        std::vector<TEntity> points;
+    };
+    const TCase cases[] = {
+        {0, 0, {Point(0, 2, 50)}},
+        {1, 0, {Point(0, 2, 50), Point(1, 2, 40)}},
+        {0, 1, {Point(0, 2, 50), Point(0, 1, 30)}},
+        {3, 1,
+         {Point(0, 2, 50), Point(1, 2, 40), Point(2, 2, 0), Point(3, 2, 0), Point(0, 1, 30), Point(1, 1, 20),
+          Point(2, 1, 0), Point(3, 1, 0)}},
+        {1, 3,
+         {Point(0, 2, 50), Point(1, 2, 40), Point(0, 1, 30), Point(1, 1, 20), Point(0, 0, 0), Point(1, 0, 0),
+          Point(0, -1, 0), Point(1, -1, 0)}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        EXPECT_EQ(EntitiesOf(Scan(picture, Mode(TExportMode::emPixelPoints), c.width, c.height), ""), c.points);
+    }
 }
 
 }  // namespace
