@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "picture_loader.h"
-#include "process_stats.h"
+#include "platform.h"
 #include "relief_settings.h"
 #include "run_export.h"
 #include "synthetic_picture.h"
@@ -28,7 +28,7 @@ constexpr const char* kUsage =
     "  --size WxH       synthetic picture size (default 4000x3000)\n"
     "  --folder DIR     where the drawings and the baseline files are written (default: the\n"
     "                   system's temporary folder)\n"
-    "  --repeat N       repetitions of each measurement; the median is printed (default 3)\n"
+    "  --repeat N       repetitions of each measurement; the median is printed (default 5)\n"
     "  --sections LIST  any of exports,load,format separated by commas (default: all)\n"
     "Google Benchmark options (--benchmark_filter=...) apply to the format section.\n";
 
@@ -36,7 +36,7 @@ struct TOptions {
     int width = 4000;
     int height = 3000;
     fs::path folder = fs::temp_directory_path();
-    int repeat = 3;
+    int repeat = 5;
     bool exports = true;
     bool load = true;
     bool format = true;
@@ -156,12 +156,15 @@ void TimeExports(const TOptions& options, const TPicture8& picture) {
         std::vector<double> baselineSeconds;
         std::int64_t bytes = 0;
         for (int i = 0; i < options.repeat; ++i) {
+            // Each measurement starts with nothing left to write from the one before.
+            SettleDisks();
             exportSeconds.push_back(SecondsOf([&] {
                 RunExport(settings, picture, picture.Width(), picture.Height(), output.string(),
                           templatePath);
             }));
             bytes = static_cast<std::int64_t>(fs::file_size(output));
             fs::remove(output);
+            SettleDisks();
             baselineSeconds.push_back(SecondsOf([&] { WritePlainFile(plain, bytes); }));
             fs::remove(plain);
         }

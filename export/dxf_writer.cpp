@@ -88,6 +88,20 @@ void TDxfWriter::CopyTemplate(std::istream& templateText, const std::string& tem
     if (lineStarted) Append("\r\n");
 }
 
+void TDxfWriter::WritePoints(const TPointRun& run, std::size_t count) {
+    if (count == 0) return;
+    const std::size_t size = count * dxf_records::kPointSize;
+    // A long run goes to the sink as it lies rather than through the block.
+    if (size < kBlockSize / 4) {
+        Append(run.Data(), size);
+    } else {
+        Flush();
+        sink_.Write(run.Data(), size);
+    }
+    lineOpen_ = true;
+    entities_ += static_cast<std::int64_t>(count);
+}
+
 void TDxfWriter::WriteTrailer() {
     Append("ENDSEC\r\n0\r\nEOF\r\n");
 }

@@ -8,15 +8,11 @@
 #include <string>
 
 #include "dxf_real.h"
+#include "dxf_records.h"
 #include "export_files.h"
 #include "numbers.h"
 
 namespace relief {
-
-/// A real's 23 characters, made once for a value the drawing writes many times.
-struct TRealText {
-    char chars[kDxfRealWidth];
-};
 
 /// FormatDxfReal of `value`; throws TConversionError for a value that is not finite.
 TRealText MakeRealText(double value);
@@ -55,6 +51,8 @@ public:
     void WriteLineStart(const TRealText& x, const TRealText& y, const TRealText& z);
     void WriteLineEnd(const TRealText& x, const TRealText& y, const TRealText& z);
     void WritePoint(const TRealText& x, const TRealText& y, const TRealText& z);
+    /// The first `count` POINT records of the run as they stand.
+    void WritePoints(const TPointRun& run, std::size_t count);
     void WriteTrailer();
     /// Hands every gathered byte to the sink.
     void Flush();
@@ -73,22 +71,10 @@ private:
 
     void Append(const char* data, std::size_t size);
     template <std::size_t N>
-    void Append(const char (&literal)[N]) {
-        Append(literal, N - 1);
-    }
+    void Append(const char (&literal)[N]) { Append(literal, N - 1); }
     /// Where the next record goes, with room for the longest one.
     char* RecordRoom();
-    template <std::size_t N>
-    static char* Put(char* at, const char (&literal)[N]) {
-        std::memcpy(at, literal, N - 1);
-        return at + N - 1;
-    }
-    static char* Put(char* at, const TRealText& text) {
-        std::memcpy(at, text.chars, kDxfRealWidth);
-        return at + kDxfRealWidth;
-    }
-    static char* PutCoordinates(char* at, const TRealText& x, const TRealText& y,
-                                const TRealText& z, const char (&yCode)[8], const char (&zCode)[8]);
+    void RecordEnd(char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
 
     TOutputSink& sink_;
     int pictureHeight_;
@@ -106,39 +92,19 @@ inline char* TDxfWriter::RecordRoom() {
     return buffer_.get() + used_;
 }
 
-// The coordinates' group codes and values, each value's line break joined to the next code.
-inline char* TDxfWriter::PutCoordinates(char* at, const TRealText& x, const TRealText& y,
-                                        const TRealText& z, const char (&yCode)[8],
-                                        const char (&zCode)[8]) {
-    at = Put(at, x);
-    at = Put(at, yCode);
-    at = Put(at, y);
-    at = Put(at, zCode);
-    at = Put(at, z);
-    return Put(at, "\r\n");
-}
-
 inline void TDxfWriter::WriteLineStart(const TRealText& x, const TRealText& y, const TRealText& z) {
-    char* at = Put(RecordRoom(), "LINE\r\n  8\r\n0\r\n 10\r\n");
-    at = PutCoordinates(at, x, y, z, "\r\n 20\r\n", "\r\n 30\r\n");
-    used_ = static_cast<std::size_t>(at - buffer_.get());
+    RecordEnd(dxf_records::PutLineStart(RecordRoom(), x, y, z));
     lineOpen_ = true;
     ++entities_;
 }
 
 inline void TDxfWriter::WriteLineEnd(const TRealText& x, const TRealText& y, const TRealText& z) {
-    char* at = Put(RecordRoom(), " 11\r\n");
-    at = PutCoordinates(at, x, y, z, "\r\n 21\r\n", "\r\n 31\r\n");
-    at = Put(at, "  0\r\n");
-    used_ = static_cast<std::size_t>(at - buffer_.get());
+    RecordEnd(dxf_records::PutLineEnd(RecordRoom(), x, y, z));
     lineOpen_ = false;
 }
 
 inline void TDxfWriter::WritePoint(const TRealText& x, const TRealText& y, const TRealText& z) {
-    char* at = Put(RecordRoom(), "POINT\r\n  8\r\n0\r\n 10\r\n");
-    at = PutCoordinates(at, x, y, z, "\r\n 20\r\n", "\r\n 30\r\n");
-    at = Put(at, "  0\r\n");
-    used_ = static_cast<std::size_t>(at - buffer_.get());
+    RecordEnd(dxf_records::PutPoint(RecordRoom(), x, y, z));
     lineOpen_ = true;
     ++entities_;
 }

@@ -7,6 +7,57 @@
 #include "scan_texts.h"
 
 namespace relief {
+namespace {
+
+// Rows wider than this are laid out a part at a time, so the records' memory stays small.
+constexpr std::size_t kRunColumns = 8192;
+
+/// The colour sums of one row of the scan: the picture's pixels, white beyond its edges.
+class TRowSums {
+public:
+    TRowSums(const TPicture8& picture, std::int64_t row, std::int64_t lastColumn)
+        : pixels_(row < picture.Height() ? picture.Row(static_cast<int>(row)) : nullptr),
+          inside_(pixels_ ? std::min<std::int64_t>(picture.Width(), lastColumn + 1) : 0) {}
+    int operator[](std::int64_t column) const {
+        return column < inside_ ? ColorSum(pixels_[column]) : kWhiteSum;
+    }
+
+private:
+    const TRgb* pixels_;
+    std::int64_t inside_;
+};
+
+/// The Y of a row. Rows are spaced by the scale like columns, so the points line up with the
+/// line profiles of the same picture.
+TRealText RowY(TDxfWriter& writer, std::int64_t row) {
+    return writer.YText(ScaledCoordinate(writer.Scale(), static_cast<double>(row)));
+}
+
+/// A point for every pixel at the height of its colour sum. Every row has the same layout, so
+/// the records are laid out once and each row rewrites only their Y and Z texts (and their X
+/// when the row is written in parts).
+void ExportEveryPixel(TDxfWriter& writer, const TPicture8& picture, int pictureWidth,
+                      int pictureHeight, const THeightTexts& heights) {
+    const std::size_t count = static_cast<std::size_t>(pictureWidth) + 1;
+    const TColumnTexts columns(writer, 0, pictureWidth);
+    TPointRun points(std::min(count, kRunColumns));
+    const bool inParts = count > points.Count();
+    for (std::int64_t row = 0; row <= pictureHeight; ++row) {
+        const TRowSums sums(picture, row, pictureWidth);
+        const TRealText y = RowY(writer, row);
+        for (std::size_t first = 0; first < count; first += points.Count()) {
+            const std::size_t part = std::min(points.Count(), count - first);
+            for (std::size_t i = 0; i < part; ++i) {
+                const std::int64_t column = static_cast<std::int64_t>(first + i);
+                if (inParts || row == 0) points.SetX(i, columns[column]);
+                points.SetYZ(i, y, heights[sums[column]]);
+            }
+            writer.WritePoints(points, part);
+        }
+    }
+}
+
+}  // namespace
 
 std::int64_t ConvertThreshold(const TReliefSettings& settings) {
     try {
@@ -18,30 +69,29 @@ std::int64_t ConvertThreshold(const TReliefSettings& settings) {
 
 void ExportPoints(TDxfWriter& writer, const TReliefSettings& settings, const TPicture8& picture,
                   int pictureWidth, int pictureHeight, std::int64_t threshold) {
-    const bool allPixels = settings.mode == TExportMode::emPixelPoints;
-    std::optional<THeightTexts> heights;
-    if (allPixels) {
-        heights.emplace(THeightTable(ParseFixed4(settings.maxDepth, settings.decimalSeparator),
-                                     ReliefSign(settings)));
+    if (settings.mode == TExportMode::emPixelPoints) {
+        const THeightTexts heights(THeightTable(ParseFixed4(settings.maxDepth, settings.decimalSeparator),
+                                                ReliefSign(settings)));
+        ExportEveryPixel(writer, picture, pictureWidth, pictureHeight, heights);
+        return;
     }
     const TRealText flat = MakeRealText(0.0);
+    if (threshold > kWhiteSum) {
+        ExportEveryPixel(writer, picture, pictureWidth, pictureHeight, THeightTexts(flat));
+        return;
+    }
     // Made at the first point: an export that writes none never converts the scale.
     std::optional<TColumnTexts> columns;
     for (std::int64_t row = 0; row <= pictureHeight; ++row) {
-        const TRgb* pixels = row < picture.Height() ? picture.Row(static_cast<int>(row)) : nullptr;
-        const std::int64_t inside =
-            pixels ? std::min<std::int64_t>(picture.Width(), std::int64_t{pictureWidth} + 1) : 0;
+        const TRowSums sums(picture, row, pictureWidth);
         std::optional<TRealText> y;
         for (std::int64_t column = 0; column <= pictureWidth; ++column) {
-            const int sum = column < inside ? ColorSum(pixels[column]) : kWhiteSum;
-            if (!allPixels && !(threshold > sum)) continue;
+            if (!(threshold > sums[column])) continue;
             if (!y) {
-                // Rows are spaced by the scale like columns, so the points line up with the
-                // line profiles of the same picture.
-                y = writer.YText(ScaledCoordinate(writer.Scale(), static_cast<double>(row)));
+                y = RowY(writer, row);
                 if (!columns) columns.emplace(writer, 0, pictureWidth);
             }
-            writer.WritePoint((*columns)[column], *y, allPixels ? (*heights)[sum] : flat);
+            writer.WritePoint((*columns)[column], *y, flat);
         }
     }
 }

@@ -29,6 +29,8 @@ private:
 class THeightTexts {
 public:
     explicit THeightTexts(const THeightTable& heights);
+    /// The same text for every sum.
+    explicit THeightTexts(const TRealText& text) { texts_.fill(text); }
     const TRealText& operator[](int colorSum) const {
         return texts_[static_cast<std::size_t>(colorSum)];
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "errors.h"
+#include "heights.h"
 #include "test_support.h"
 
 namespace relief {
@@ -130,6 +131,35 @@ TEST(PointScansTest, RememberedSizeBoundsTheRowsAndColumnsRead) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
         EXPECT_EQ(EntitiesOf(Scan(picture, Mode(TExportMode::emPixelPoints), c.width, c.height), ""), c.points);
+    }
+}
+
+TEST(PixelPointsTest, WideRowsGiveTheSameBytesAsPointByPoint) {
+    // Rows wider than the records laid out at once are written in parts; any width must give
+    // the bytes that writing each point on its own gives.
+    for (const int width : {1, 8191, 8192, 8193, 20000}) {
+        SCOPED_TRACE(width);
+        TPicture8 picture(width, 2);
+        for (int x = 0; x < width; ++x) {
+            picture.At(x, 0) = {static_cast<std::uint8_t>(x % 256), 7, 0};
+            picture.At(x, 1) = {0, static_cast<std::uint8_t>(x * 7 % 256), 200};
+        }
+        TReliefSettings settings = Mode(TExportMode::emPixelPoints);
+        settings.scale = "0.37";
+        settings.concave = true;
+
+        TStringSink expected;
+        TDxfWriter oneByOne(expected, picture.Height(), settings.scale, ".");
+        const TFixed4 depth = ParseFixed4(settings.maxDepth, ".");
+        for (int row = 0; row <= picture.Height(); ++row) {
+            for (int column = 0; column <= width; ++column) {
+                oneByOne.WritePoint(column, ScaledCoordinate(oneByOne.Scale(), row),
+                                    PixelHeight(ColorSum(PixelColor(picture, column, row)), depth, -1));
+            }
+        }
+        oneByOne.WriteTrailer();
+        oneByOne.Flush();
+        EXPECT_TRUE(Scan(picture, settings) == expected.text);
     }
 }
 

@@ -10,4 +10,8 @@ std::int64_t PeakMemoryBytes();
 /// The system's load average over the last minute; negative where unknown.
 double LoadAverage();
 
+/// Writes every file's pending data to its disk, so that one measurement does not pay for the
+/// writing of the one before.
+void SettleDisks();
+
 }  // namespace relief::bench

@@ -1,16 +1,17 @@
-#include "process_stats.h"
+#include "platform.h"
 
 #include <cstdlib>
 
-#if __has_include(<sys/resource.h>)
+#if __has_include(<sys/resource.h>) && __has_include(<unistd.h>)
 #include <sys/resource.h>
-#define RELIEFDXF_HAS_RUSAGE 1
+#include <unistd.h>
+#define RELIEFDXF_POSIX 1
 #endif
 
 namespace relief::bench {
 
 std::int64_t PeakMemoryBytes() {
-#ifdef RELIEFDXF_HAS_RUSAGE
+#ifdef RELIEFDXF_POSIX
     rusage usage{};
     if (getrusage(RUSAGE_SELF, &usage) != 0)
         return 0;
@@ -25,12 +26,18 @@ std::int64_t PeakMemoryBytes() {
 }
 
 double LoadAverage() {
-#ifdef RELIEFDXF_HAS_RUSAGE
+#ifdef RELIEFDXF_POSIX
     double averages[1];
     if (getloadavg(averages, 1) == 1)
         return averages[0];
 #endif
     return -1;
+}
+
+void SettleDisks() {
+#ifdef RELIEFDXF_POSIX
+    sync();
+#endif
 }
 
 }  // namespace relief::bench
