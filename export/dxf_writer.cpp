@@ -60,7 +60,8 @@ void TDxfWriter::CopyTemplate(std::istream& templateText, const std::string& tem
     // is dropped by rule), and each line is written with CR LF. The text ends at the file's
     // end or at the first Ctrl-Z; a last line without a break is still written.
     constexpr char kCtrlZ = 26;
-    std::vector<char> chunk(kBlockSize);
+    // Small enough to come from the heap's free memory: a template is a few kilobytes.
+    std::vector<char> chunk(std::size_t{64} << 10);
     bool lineStarted = false;
     for (;;) {
         templateText.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));

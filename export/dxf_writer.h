@@ -51,6 +51,9 @@ public:
     void WriteLineStart(const TRealText& x, const TRealText& y, const TRealText& z);
     void WriteLineEnd(const TRealText& x, const TRealText& y, const TRealText& z);
     void WritePoint(const TRealText& x, const TRealText& y, const TRealText& z);
+    /// At (x, y): WriteLineEnd and WriteLineStart at height `from`, then the same at `to`.
+    void WriteLineStep(const TRealText& x, const TRealText& y, const TRealText& from,
+                       const TRealText& to);
     /// The first `count` POINT records of the run as they stand.
     void WritePoints(const TPointRun& run, std::size_t count);
     void WriteTrailer();
@@ -67,7 +70,7 @@ public:
 private:
     static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
     // Longer than any record, so one check before a record leaves room for all of it.
-    static constexpr std::size_t kLongestRecord = 256;
+    static constexpr std::size_t kLongestRecord = 512;
 
     void Append(const char* data, std::size_t size);
     template <std::size_t N>
@@ -101,6 +104,16 @@ inline void TDxfWriter::WriteLineStart(const TRealText& x, const TRealText& y, c
 inline void TDxfWriter::WriteLineEnd(const TRealText& x, const TRealText& y, const TRealText& z) {
     RecordEnd(dxf_records::PutLineEnd(RecordRoom(), x, y, z));
     lineOpen_ = false;
+}
+
+inline void TDxfWriter::WriteLineStep(const TRealText& x, const TRealText& y,
+                                      const TRealText& from, const TRealText& to) {
+    char* at = dxf_records::PutLineEnd(RecordRoom(), x, y, from);
+    at = dxf_records::PutLineStart(at, x, y, from);
+    at = dxf_records::PutLineEnd(at, x, y, to);
+    RecordEnd(dxf_records::PutLineStart(at, x, y, to));
+    lineOpen_ = true;
+    entities_ += 2;
 }
 
 inline void TDxfWriter::WritePoint(const TRealText& x, const TRealText& y, const TRealText& z) {

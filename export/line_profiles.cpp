@@ -26,6 +26,47 @@ std::int64_t ProfileRow(double y, const TReliefSettings& settings) {
     return *row;
 }
 
+/// What the profiles write, made once: the height and its text for each colour sum, the X text
+/// of every column a profile reaches (-1 to W + 1).
+struct TProfileTexts {
+    TProfileTexts(const THeightTable& heights, TDxfWriter& writer, std::int64_t width)
+        : heights(heights), heightTexts(heights), columns(writer, -1, width + 1) {}
+
+    THeightTable heights;
+    THeightTexts heightTexts;
+    TColumnTexts columns;
+};
+
+/// Writes the profile of the row `pixels` (null: outside the picture, all white) at Y text
+/// `y`, starting at column `x`; returns the column where it ends.
+std::int64_t WriteProfile(TDxfWriter& writer, const TProfileTexts& texts, const TRgb* pixels,
+                          std::int64_t width, std::int64_t x, const TRealText& y) {
+    // Plain pointers into the tables: the compiler keeps them in registers while the record
+    // bytes are stored.
+    const double* heights = &texts.heights[0];
+    const TRealText* heightTexts = &texts.heightTexts[0];
+    const TRealText* columnTexts = &texts.columns[0];  // also read at -1
+    auto sumAt = [pixels, width](std::int64_t column) {
+        return pixels && column >= 0 && column < width ? ColorSum(pixels[column]) : kWhiteSum;
+    };
+    int previous = sumAt(x);
+    writer.WriteLineStart(columnTexts[x], y, heightTexts[previous]);
+    const int direction = x >= width ? -1 : 1;
+    int sum = previous;
+    for (std::int64_t moves = 0; moves <= width; ++moves) {
+        x += direction;
+        sum = sumAt(x);
+        if (heights[sum] != heights[previous] && writer.LineOpen()) {
+            // Close the run at the old height, rise or fall in place, open the new run.
+            writer.WriteLineStep(columnTexts[x], y, heightTexts[previous], heightTexts[sum]);
+        }
+        previous = sum;
+    }
+    x = std::clamp<std::int64_t>(x, 0, width);
+    writer.WriteLineEnd(columnTexts[x], y, heightTexts[sum]);
+    return x;
+}
+
 }  // namespace
 
 double CheckedLineStep(TFixed4 lineStep, const TReliefSettings& settings) {
@@ -49,11 +90,9 @@ double CheckedLineStep(TFixed4 lineStep, const TReliefSettings& settings) {
 void ExportLineProfiles(TDxfWriter& writer, const TReliefSettings& settings,
                         const TPicture8& picture, double lineStep) {
     const std::int64_t width = picture.Width();
-    // Made at the first profile, once the scale has placed it, so the max depth is converted
-    // at the first height as before any text exists.
-    std::optional<THeightTable> heights;
-    std::optional<THeightTexts> heightTexts;
-    std::optional<TColumnTexts> columns;  // every column a profile reaches: -1 to W + 1
+    // Made at the first profile, once the scale has placed it: the max depth is converted at
+    // the first height.
+    std::optional<TProfileTexts> texts;
 
     double y = 0.0;
     std::int64_t x = 0;  // carried over from one profile to the next
@@ -64,37 +103,14 @@ void ExportLineProfiles(TDxfWriter& writer, const TReliefSettings& settings,
         if (bound < static_cast<TExtended>(y)) break;
 
         const std::int64_t row = ProfileRow(y, settings);
-        if (!heights) {
-            heights.emplace(ParseFixed4(settings.maxDepth, settings.decimalSeparator),
-                            ReliefSign(settings));
-            heightTexts.emplace(*heights);
-            columns.emplace(writer, -1, width + 1);
+        if (!texts) {
+            texts.emplace(THeightTable(ParseFixed4(settings.maxDepth, settings.decimalSeparator),
+                                       ReliefSign(settings)),
+                          writer, width);
         }
         const TRgb* pixels =
             row >= 0 && row < picture.Height() ? picture.Row(static_cast<int>(row)) : nullptr;
-        auto sumAt = [pixels, width](std::int64_t column) {
-            return pixels && column >= 0 && column < width ? ColorSum(pixels[column]) : kWhiteSum;
-        };
-        const TRealText yText = writer.YText(y);
-        int previous = sumAt(x);
-        writer.WriteLineStart((*columns)[x], yText, (*heightTexts)[previous]);
-        const int direction = x >= width ? -1 : 1;
-        int sum = previous;
-        for (std::int64_t moves = 0; moves <= width; ++moves) {
-            x += direction;
-            sum = sumAt(x);
-            if ((*heights)[sum] != (*heights)[previous] && writer.LineOpen()) {
-                // Close the run at the old height, rise or fall in place, open the new run.
-                const TRealText& column = (*columns)[x];
-                writer.WriteLineEnd(column, yText, (*heightTexts)[previous]);
-                writer.WriteLineStart(column, yText, (*heightTexts)[previous]);
-                writer.WriteLineEnd(column, yText, (*heightTexts)[sum]);
-                writer.WriteLineStart(column, yText, (*heightTexts)[sum]);
-            }
-            previous = sum;
-        }
-        x = std::clamp<std::int64_t>(x, 0, width);
-        writer.WriteLineEnd((*columns)[x], yText, (*heightTexts)[sum]);
+        x = WriteProfile(writer, *texts, pixels, width, x, writer.YText(y));
         y += lineStep;
     }
 }
