@@ -6,9 +6,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,7 +28,7 @@ constexpr const char* kUsage =
     "  --size WxH       synthetic picture size (default 4000x3000)\n"
     "  --folder DIR     where the drawings and the baseline files are written (default: the\n"
     "                   system's temporary folder)\n"
-    "  --repeat N       repetitions of each measurement; the median is printed (default 5)\n"
+    "  --repeat N       measurements of each row; medians are printed (default 5)\n"
     "  --sections LIST  any of exports,load,format separated by commas (default: all)\n"
     "Google Benchmark options (--benchmark_filter=...) apply to the format section.\n";
 
@@ -45,20 +45,16 @@ struct TOptions {
 bool ParseOptions(int argc, char** argv, TOptions& options) {
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
-        if (i + 1 >= argc)
-            return false;
+        if (i + 1 >= argc) return false;
         const std::string value = argv[++i];
         if (name == "--size") {
-            if (std::sscanf(value.c_str(), "%dx%d", &options.width, &options.height) != 2)
-                return false;
-            if (options.width < 1 || options.height < 1)
-                return false;
+            if (std::sscanf(value.c_str(), "%dx%d", &options.width, &options.height) != 2) return false;
+            if (options.width < 1 || options.height < 1) return false;
         } else if (name == "--folder") {
             options.folder = value;
         } else if (name == "--repeat") {
             options.repeat = std::atoi(value.c_str());
-            if (options.repeat < 1)
-                return false;
+            if (options.repeat < 1) return false;
         } else if (name == "--sections") {
             options.exports = value.find("exports") != std::string::npos;
             options.load = value.find("load") != std::string::npos;
@@ -70,21 +66,44 @@ bool ParseOptions(int argc, char** argv, TOptions& options) {
     return true;
 }
 
-template <class Work>
-double SecondsOf(Work work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const std::size_t middle = values.size() / 2;
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-double Mebibytes(std::int64_t bytes) {
-    return static_cast<double>(bytes) / (1024.0 * 1024.0);
+double Mebibytes(std::int64_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+
+/// Medians of a task and of its baseline timed in pairs, and the median of each pair's ratio.
+struct TMeasurement {
+    double seconds = 0;
+    double baselineSeconds = 0;
+    double ratio = 0;
+};
+
+/// Times `task` and `baseline` `repeat` times each, in pairs whose order alternates (the task
+/// first in the first pair), every run after the disks have settled, so that both meet the same
+/// state of the machine.
+TMeasurement MeasurePairs(int repeat, const std::function<void()>& task,
+                          const std::function<void()>& baseline) {
+    auto seconds = [](const std::function<void()>& work) {
+        SettleDisks();
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    std::vector<double> taskSeconds;
+    std::vector<double> baselineSeconds;
+    std::vector<double> ratios;
+    for (int i = 0; i < repeat; ++i) {
+        const bool taskFirst = i % 2 == 0;
+        const double first = seconds(taskFirst ? task : baseline);
+        const double second = seconds(taskFirst ? baseline : task);
+        taskSeconds.push_back(taskFirst ? first : second);
+        baselineSeconds.push_back(taskFirst ? second : first);
+        ratios.push_back(taskSeconds.back() / baselineSeconds.back());
+    }
+    return {Median(taskSeconds), Median(baselineSeconds), Median(ratios)};
 }
 
 /// Writes `bytes` bytes of text to a new file in large buffered writes and closes it: what
@@ -92,30 +111,38 @@ double Mebibytes(std::int64_t bytes) {
 void WritePlainFile(const fs::path& path, std::int64_t bytes) {
     static const std::vector<char> block = [] {
         std::vector<char> text(std::size_t{1} << 20);
-        for (std::size_t i = 0; i < text.size(); ++i)
-            text[i] = "0123456789.E+\r\n"[i % 15];
+        for (std::size_t i = 0; i < text.size(); ++i) text[i] = "0123456789.E+\r\n"[i % 15];
         return text;
     }();
     std::FILE* file = std::fopen(path.string().c_str(), "wb");
-    if (!file)
-        throw std::runtime_error("cannot create " + path.string());
+    if (!file) throw std::runtime_error("cannot create " + path.string());
     for (std::int64_t left = bytes; left > 0;) {
-        const std::size_t size =
-            static_cast<std::size_t>(std::min<std::int64_t>(left, block.size()));
-        if (std::fwrite(block.data(), 1, size, file) != size)
-            throw std::runtime_error("cannot write " + path.string());
+        const std::size_t size = static_cast<std::size_t>(std::min<std::int64_t>(left, block.size()));
+        if (std::fwrite(block.data(), 1, size, file) != size) throw std::runtime_error("cannot write " + path.string());
         left -= static_cast<std::int64_t>(size);
     }
-    if (std::fclose(file) != 0)
-        throw std::runtime_error("cannot close " + path.string());
+    if (std::fclose(file) != 0) throw std::runtime_error("cannot close " + path.string());
 }
 
 /// Reads the whole file into memory: the least that loading a picture can take.
-std::int64_t ReadAllBytes(const fs::path& path) {
+void ReadAllBytes(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     std::vector<char> bytes(static_cast<std::size_t>(fs::file_size(path)));
     file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return file.gcount();
+    if (file.gcount() != static_cast<std::streamsize>(bytes.size())) throw std::runtime_error("cannot read " + path.string());
+}
+
+void PrintHeader(const char* what, const char* seconds) {
+    std::printf("%-7s %14s %10s %11s %9s %9s %7s\n", what, "bytes", seconds, "baseline s", "MB/s",
+                "peak MiB", "ratio");
+}
+
+void PrintRow(const char* name, std::int64_t bytes, const TMeasurement& measured) {
+    std::printf("%-7s %14lld %10.3f %11.3f %9.1f %9.1f %7.2f\n", name, static_cast<long long>(bytes),
+                measured.seconds, measured.baselineSeconds,
+                static_cast<double>(bytes) / measured.seconds / 1e6, Mebibytes(PeakMemoryBytes()),
+                measured.ratio);
+    std::fflush(stdout);
 }
 
 struct TModeCase {
@@ -123,71 +150,45 @@ struct TModeCase {
     TExportMode mode;
 };
 
-TReliefSettings SettingsFor(TExportMode mode, const TPicture8& picture) {
-    // Profiles one pixel apart down to the picture's height; threshold 766 gives every pixel,
-    // white included, a point.
-    return {.matrixHeight = std::to_string(picture.Height()), .threshold = "766", .mode = mode};
-}
-
-void PrintRow(const char* name, std::int64_t bytes, double seconds, double baselineSeconds) {
-    std::printf("%-7s %14lld %10.3f %11.3f %9.1f %9.1f %7.2f\n", name,
-                static_cast<long long>(bytes), seconds, baselineSeconds,
-                static_cast<double>(bytes) / seconds / 1e6, Mebibytes(PeakMemoryBytes()),
-                seconds / baselineSeconds);
-    std::fflush(stdout);
-}
-
-void PrintHeader(const char* what) {
-    std::printf("%-7s %14s %10s %11s %9s %9s %7s\n", what, "bytes",
-                what == std::string("load") ? "load s" : "export s", "baseline s", "MB/s",
-                "peak MiB", "ratio");
-}
-
 void TimeExports(const TOptions& options, const TPicture8& picture) {
-    const std::string templatePath = RELIEFDXF_TEMPLATE;
     const fs::path output = options.folder / "reliefdxf-bench-export.dxf";
     const fs::path plain = options.folder / "reliefdxf-bench-baseline.txt";
-    PrintHeader("mode");
+    PrintHeader("mode", "export s");
     for (const TModeCase& mode : {TModeCase{"lines", TExportMode::emLineProfiles},
                                   TModeCase{"points", TExportMode::emPixelPoints},
                                   TModeCase{"bw", TExportMode::emThresholdPoints}}) {
-        const TReliefSettings settings = SettingsFor(mode.mode, picture);
-        std::vector<double> exportSeconds;
-        std::vector<double> baselineSeconds;
-        std::int64_t bytes = 0;
-        for (int i = 0; i < options.repeat; ++i) {
-            // Each measurement starts with nothing left to write from the one before.
-            SettleDisks();
-            exportSeconds.push_back(SecondsOf([&] {
+        // Profiles one pixel apart down to the picture's height; threshold 766 gives every
+        // pixel, white included, a point.
+        const TReliefSettings settings{.matrixHeight = std::to_string(picture.Height()),
+                                       .threshold = "766",
+                                       .mode = mode.mode};
+        std::int64_t bytes = 0;  // known after the first export, which comes first
+        const TMeasurement measured = MeasurePairs(
+            options.repeat,
+            [&] {
                 RunExport(settings, picture, picture.Width(), picture.Height(), output.string(),
-                          templatePath);
-            }));
-            bytes = static_cast<std::int64_t>(fs::file_size(output));
-            fs::remove(output);
-            SettleDisks();
-            baselineSeconds.push_back(SecondsOf([&] { WritePlainFile(plain, bytes); }));
-            fs::remove(plain);
-        }
-        PrintRow(mode.name, bytes, Median(exportSeconds), Median(baselineSeconds));
+                          RELIEFDXF_TEMPLATE);
+                bytes = static_cast<std::int64_t>(fs::file_size(output));
+                fs::remove(output);
+            },
+            [&] {
+                WritePlainFile(plain, bytes);
+                fs::remove(plain);
+            });
+        PrintRow(mode.name, bytes, measured);
     }
 }
 
 void TimeLoading(const TOptions& options, const TPicture8& picture) {
     const fs::path bmp = options.folder / "reliefdxf-bench-picture.bmp";
     WriteBmp24(bmp.string(), picture);
-    std::vector<double> loadSeconds;
-    std::vector<double> readSeconds;
-    for (int i = 0; i < options.repeat; ++i) {
-        readSeconds.push_back(SecondsOf([&] { benchmark::DoNotOptimize(ReadAllBytes(bmp)); }));
-        loadSeconds.push_back(SecondsOf([&] {
-            const TPicture8 loaded = LoadPicture(bmp.string());
-            benchmark::DoNotOptimize(loaded.At(0, 0));
-        }));
-    }
+    const TMeasurement measured = MeasurePairs(
+        options.repeat, [&] { benchmark::DoNotOptimize(LoadPicture(bmp.string()).Width()); },
+        [&] { ReadAllBytes(bmp); });
     const std::int64_t bytes = static_cast<std::int64_t>(fs::file_size(bmp));
     fs::remove(bmp);
-    PrintHeader("load");
-    PrintRow("bmp24", bytes, Median(loadSeconds), Median(readSeconds));
+    PrintHeader("load", "load s");
+    PrintRow("bmp24", bytes, measured);
 }
 
 }  // namespace
@@ -203,23 +204,19 @@ int main(int argc, char** argv) {
     }
     try {
         const relief::TPicture8 picture = MakePhotoLikePicture(options.width, options.height);
-        std::printf(
-            "picture %d x %d (%.1f MiB decoded), folder %s, median of %d, load average %.2f\n",
-            options.width, options.height,
-            Mebibytes(std::int64_t{options.width} * options.height * 3),
-            options.folder.string().c_str(), options.repeat, LoadAverage());
+        std::printf("picture %d x %d (%.1f MiB decoded), folder %s, %d pairs, load average %.2f\n",
+                    options.width, options.height,
+                    Mebibytes(std::int64_t{options.width} * options.height * 3),
+                    options.folder.string().c_str(), options.repeat, LoadAverage());
         std::printf("peak memory before any export: %.1f MiB\n", Mebibytes(PeakMemoryBytes()));
-        if (options.exports)
-            TimeExports(options, picture);
-        if (options.load)
-            TimeLoading(options, picture);
+        if (options.exports) TimeExports(options, picture);
+        if (options.load) TimeLoading(options, picture);
         std::printf("load average after: %.2f\n", LoadAverage());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "reliefdxf-bench: %s\n", error.what());
         return 1;
     }
-    if (options.format)
-        benchmark::RunSpecifiedBenchmarks();
+    if (options.format) benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
 }

@@ -43,8 +43,7 @@ void BM_FormatDxfReal(benchmark::State& state) {
     for (auto _ : state) {
         FormatDxfReal(values[i], out);
         benchmark::DoNotOptimize(out);
-        if (++i == values.size())
-            i = 0;
+        if (++i == values.size()) i = 0;
     }
 }
 BENCHMARK(BM_FormatDxfReal);
@@ -56,8 +55,7 @@ void BM_SnprintfDxfReal(benchmark::State& state) {
     for (auto _ : state) {
         SnprintfDxfReal(values[i], out);
         benchmark::DoNotOptimize(out);
-        if (++i == values.size())
-            i = 0;
+        if (++i == values.size()) i = 0;
     }
 }
 BENCHMARK(BM_SnprintfDxfReal);
