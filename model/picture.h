@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace relief {
@@ -21,6 +22,9 @@ public:
     TPicture8(int width, int height)
         : width_(width), height_(height),
           pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {}
+    /// A picture from its pixels, row by row from the top: width x height of them.
+    TPicture8(int width, int height, std::vector<TRgb> pixels)
+        : width_(width), height_(height), pixels_(std::move(pixels)) {}
 
     int Width() const { return width_; }
     int Height() const { return height_; }

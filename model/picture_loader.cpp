@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 #include "errors.h"
 
@@ -77,6 +78,32 @@ std::uint8_t OverWhite(int component, int alpha) {
     return static_cast<std::uint8_t>((component * alpha + 255 * (255 - alpha) + 127) / 255);
 }
 
+/// The decoded image as a picture. Opaque images, the common case, are read in their 32-bit
+/// form with no arithmetic; each pixel is written once.
+TPicture8 PictureOf(QImage image) {
+    const bool transparent = image.hasAlphaChannel();
+    image.convertTo(transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const int width = image.width();
+    const int height = image.height();
+    std::vector<TRgb> pixels;
+    pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const QRgb pixel = line[x];
+            const int alpha = transparent ? qAlpha(pixel) : 255;
+            if (alpha == 255) {
+                pixels.push_back({static_cast<std::uint8_t>(qRed(pixel)), static_cast<std::uint8_t>(qGreen(pixel)),
+                                  static_cast<std::uint8_t>(qBlue(pixel))});
+            } else {
+                pixels.push_back({OverWhite(qRed(pixel), alpha), OverWhite(qGreen(pixel), alpha),
+                                  OverWhite(qBlue(pixel), alpha)});
+            }
+        }
+    }
+    return TPicture8(width, height, std::move(pixels));
+}
+
 }  // namespace
 
 TPicture8 LoadPicture(const std::string& pathUtf8) {
@@ -118,18 +145,7 @@ TPicture8 LoadPicture(const std::string& pathUtf8) {
 
     QImage image;
     if (!reader.read(&image)) Fail(path, reader.errorString());
-    image.convertTo(QImage::Format_ARGB32);
-
-    TPicture8 picture(image.width(), image.height());
-    for (int y = 0; y < image.height(); ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const int alpha = qAlpha(line[x]);
-            picture.At(x, y) = {OverWhite(qRed(line[x]), alpha), OverWhite(qGreen(line[x]), alpha),
-                                OverWhite(qBlue(line[x]), alpha)};
-        }
-    }
-    return picture;
+    return PictureOf(std::move(image));
 }
 
 }  // namespace relief
