@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "dxf_real.h"
@@ -69,6 +70,16 @@ inline constexpr std::size_t kPointZAt = kPointYAt + kDxfRealWidth + sizeof kSta
 inline constexpr std::size_t kPointSize =
     kPointZAt + kDxfRealWidth + sizeof kLastValueEnd - 1 + sizeof kNextEntity - 1;
 
+// The length of each piece of a LINE step, in the order a pair of halves (end then start at
+// one height) lays them down.
+inline constexpr std::size_t kColumnEndLength = sizeof kLineEndHead - 1 + kDxfRealWidth + sizeof kEndY - 1;
+inline constexpr std::size_t kProfileEndLength = kDxfRealWidth + sizeof kEndZ - 1;
+inline constexpr std::size_t kEndThenStartLength =
+    kDxfRealWidth + sizeof kLastValueEnd - 1 + sizeof kNextEntity - 1 + sizeof kLineHead - 1;
+inline constexpr std::size_t kColumnStartLength = kDxfRealWidth + sizeof kStartY - 1;
+inline constexpr std::size_t kProfileStartLength = kDxfRealWidth + sizeof kStartZ - 1;
+inline constexpr std::size_t kLastLength = kDxfRealWidth + sizeof kLastValueEnd - 1;
+
 }  // namespace dxf_records
 
 /// POINT records for a run of columns laid out once: a scan that writes a point for every
@@ -93,6 +104,60 @@ private:
 
     std::size_t count_;
     std::vector<char> bytes_;
+};
+
+/// The bytes of a LINE step, the four halves that WriteLineEnd and WriteLineStart write at one
+/// column of one profile (end and start at one height, then at another), cut where they change:
+/// by column, by profile and by height. Each piece lies in a slot of whole 16-byte words, so a
+/// step is twelve copies of fixed size.
+class TLineStepPieces {
+public:
+    /// Bytes past a step's end that Put may overwrite.
+    static constexpr std::size_t kSlack = 16;
+
+    /// Pieces for the columns from `firstColumn` on, one per X text, and for every Z text.
+    TLineStepPieces(std::int64_t firstColumn, std::span<const TRealText> xTexts,
+                    std::span<const TRealText> zTexts);
+    /// The profile's Y.
+    void SetY(const TRealText& y);
+    /// Writes the step at `column` from Z text `from` to Z text `to`; returns its end.
+    char* Put(char* at, std::int64_t column, std::size_t from, std::size_t to) const {
+        const TColumnPieces& pieces = columns_[static_cast<std::size_t>(column - firstColumn_)];
+        return PutPair(PutPair(at, pieces, heights_[from]), pieces, heights_[to]);
+    }
+
+private:
+    struct TColumnPieces {
+        char end[48];    // " 11", X, " 21"
+        char start[32];  // X, " 20"
+    };
+    struct THeightPieces {
+        char endThenStart[64];  // Z, "  0", "LINE", "  8", "0", " 10"
+        char last[32];          // Z
+    };
+    struct TProfilePieces {
+        char end[32];    // Y, " 31"
+        char start[32];  // Y, " 30"
+    };
+
+    template <std::size_t N>
+    static char* Copy(char* at, const char (&slot)[N], std::size_t length) {
+        std::memcpy(at, slot, N);
+        return at + length;
+    }
+    char* PutPair(char* at, const TColumnPieces& column, const THeightPieces& height) const {
+        at = Copy(at, column.end, dxf_records::kColumnEndLength);
+        at = Copy(at, profile_.end, dxf_records::kProfileEndLength);
+        at = Copy(at, height.endThenStart, dxf_records::kEndThenStartLength);
+        at = Copy(at, column.start, dxf_records::kColumnStartLength);
+        at = Copy(at, profile_.start, dxf_records::kProfileStartLength);
+        return Copy(at, height.last, dxf_records::kLastLength);
+    }
+
+    std::int64_t firstColumn_;
+    std::vector<TColumnPieces> columns_;
+    std::vector<THeightPieces> heights_;
+    TProfilePieces profile_{};
 };
 
 }  // namespace relief

@@ -51,9 +51,10 @@ public:
     void WriteLineStart(const TRealText& x, const TRealText& y, const TRealText& z);
     void WriteLineEnd(const TRealText& x, const TRealText& y, const TRealText& z);
     void WritePoint(const TRealText& x, const TRealText& y, const TRealText& z);
-    /// At (x, y): WriteLineEnd and WriteLineStart at height `from`, then the same at `to`.
-    void WriteLineStep(const TRealText& x, const TRealText& y, const TRealText& from,
-                       const TRealText& to);
+    /// The pieces' step at `column` from Z text `from` to Z text `to`: WriteLineEnd and
+    /// WriteLineStart at the one height, then the same at the other.
+    void WriteLineStep(const TLineStepPieces& pieces, std::int64_t column, std::size_t from,
+                       std::size_t to);
     /// The first `count` POINT records of the run as they stand.
     void WritePoints(const TPointRun& run, std::size_t count);
     void WriteTrailer();
@@ -69,7 +70,8 @@ public:
 
 private:
     static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
-    // Longer than any record, so one check before a record leaves room for all of it.
+    // Longer than any record and what a step's pieces may write past it, so one check before a
+    // record leaves room for all of it.
     static constexpr std::size_t kLongestRecord = 512;
 
     void Append(const char* data, std::size_t size);
@@ -106,12 +108,9 @@ inline void TDxfWriter::WriteLineEnd(const TRealText& x, const TRealText& y, con
     lineOpen_ = false;
 }
 
-inline void TDxfWriter::WriteLineStep(const TRealText& x, const TRealText& y,
-                                      const TRealText& from, const TRealText& to) {
-    char* at = dxf_records::PutLineEnd(RecordRoom(), x, y, from);
-    at = dxf_records::PutLineStart(at, x, y, from);
-    at = dxf_records::PutLineEnd(at, x, y, to);
-    RecordEnd(dxf_records::PutLineStart(at, x, y, to));
+inline void TDxfWriter::WriteLineStep(const TLineStepPieces& pieces, std::int64_t column,
+                                      std::size_t from, std::size_t to) {
+    RecordEnd(pieces.Put(RecordRoom(), column, from, to));
     lineOpen_ = true;
     entities_ += 2;
 }

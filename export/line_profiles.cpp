@@ -30,17 +30,22 @@ std::int64_t ProfileRow(double y, const TReliefSettings& settings) {
 /// of every column a profile reaches (-1 to W + 1).
 struct TProfileTexts {
     TProfileTexts(const THeightTable& heights, TDxfWriter& writer, std::int64_t width)
-        : heights(heights), heightTexts(heights), columns(writer, -1, width + 1) {}
+        : heights(heights),
+          heightTexts(heights),
+          columns(writer, -1, width + 1),
+          steps(columns.First(), columns.All(), heightTexts.All()) {}
 
     THeightTable heights;
     THeightTexts heightTexts;
     TColumnTexts columns;
+    TLineStepPieces steps;
 };
 
 /// Writes the profile of the row `pixels` (null: outside the picture, all white) at Y text
 /// `y`, starting at column `x`; returns the column where it ends.
-std::int64_t WriteProfile(TDxfWriter& writer, const TProfileTexts& texts, const TRgb* pixels,
+std::int64_t WriteProfile(TDxfWriter& writer, TProfileTexts& texts, const TRgb* pixels,
                           std::int64_t width, std::int64_t x, const TRealText& y) {
+    texts.steps.SetY(y);
     // Plain pointers into the tables: the compiler keeps them in registers while the record
     // bytes are stored.
     const double* heights = &texts.heights[0];
@@ -58,7 +63,8 @@ std::int64_t WriteProfile(TDxfWriter& writer, const TProfileTexts& texts, const 
         sum = sumAt(x);
         if (heights[sum] != heights[previous] && writer.LineOpen()) {
             // Close the run at the old height, rise or fall in place, open the new run.
-            writer.WriteLineStep(columnTexts[x], y, heightTexts[previous], heightTexts[sum]);
+            writer.WriteLineStep(texts.steps, x, static_cast<std::size_t>(previous),
+                                 static_cast<std::size_t>(sum));
         }
         previous = sum;
     }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "dxf_writer.h"
@@ -19,6 +20,8 @@ public:
     const TRealText& operator[](std::int64_t column) const {
         return texts_[static_cast<std::size_t>(column - first_)];
     }
+    std::int64_t First() const { return first_; }
+    std::span<const TRealText> All() const { return texts_; }
 
 private:
     std::int64_t first_;
@@ -34,6 +37,8 @@ public:
     const TRealText& operator[](int colorSum) const {
         return texts_[static_cast<std::size_t>(colorSum)];
     }
+    /// Every text, indexed by colour sum.
+    std::span<const TRealText> All() const { return texts_; }
 
 private:
     std::array<TRealText, kWhiteSum + 1> texts_{};
