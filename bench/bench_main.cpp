@@ -24,12 +24,14 @@ namespace relief::bench {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: reliefdxf-bench [--size WxH] [--folder DIR] [--repeat N] [--sections LIST]\n"
+    "Usage: reliefdxf-bench [--size WxH] [--folder DIR] [--repeat N] [--disk-repeat N]\n"
+    "                       [--sections LIST]\n"
     "  --size WxH       synthetic picture size (default 4000x3000)\n"
     "  --folder DIR     where the drawings and the baseline files are written (default: the\n"
     "                   system's temporary folder)\n"
-    "  --repeat N       measurements of each row; medians are printed (default 5)\n"
-    "  --sections LIST  any of exports,load,format separated by commas (default: all)\n"
+    "  --repeat N       pairs of runs measured for each row; medians are printed (default 5)\n"
+    "  --disk-repeat N  the same for the rows timed until the bytes are on the disk (default 3)\n"
+    "  --sections LIST  any of exports,disk,load,format separated by commas (default: all)\n"
     "Google Benchmark options (--benchmark_filter=...) apply to the format section.\n";
 
 struct TOptions {
@@ -37,7 +39,9 @@ struct TOptions {
     int height = 3000;
     fs::path folder = fs::temp_directory_path();
     int repeat = 5;
+    int diskRepeat = 3;
     bool exports = true;
+    bool disk = true;
     bool load = true;
     bool format = true;
 };
@@ -55,8 +59,12 @@ bool ParseOptions(int argc, char** argv, TOptions& options) {
         } else if (name == "--repeat") {
             options.repeat = std::atoi(value.c_str());
             if (options.repeat < 1) return false;
+        } else if (name == "--disk-repeat") {
+            options.diskRepeat = std::atoi(value.c_str());
+            if (options.diskRepeat < 1) return false;
         } else if (name == "--sections") {
             options.exports = value.find("exports") != std::string::npos;
+            options.disk = value.find("disk") != std::string::npos;
             options.load = value.find("load") != std::string::npos;
             options.format = value.find("format") != std::string::npos;
         } else {
@@ -81,16 +89,24 @@ struct TMeasurement {
     double ratio = 0;
 };
 
+/// Something to time, and what to do after the clock stops.
+struct TTimed {
+    std::function<void()> run;
+    std::function<void()> cleanUp = [] {};
+};
+
 /// Times `task` and `baseline` `repeat` times each, in pairs whose order alternates (the task
-/// first in the first pair), every run after the disks have settled, so that both meet the same
-/// state of the machine.
-TMeasurement MeasurePairs(int repeat, const std::function<void()>& task,
-                          const std::function<void()>& baseline) {
-    auto seconds = [](const std::function<void()>& work) {
+/// first in the first pair), every run after the disks have settled so that both meet the same
+/// state of the machine. With `untilOnDisk` the clock runs until the bytes are on the disk.
+TMeasurement MeasurePairs(int repeat, const TTimed& task, const TTimed& baseline, bool untilOnDisk) {
+    auto seconds = [untilOnDisk](const TTimed& timed) {
         SettleDisks();
         const auto start = std::chrono::steady_clock::now();
-        work();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        timed.run();
+        if (untilOnDisk) SettleDisks();
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        timed.cleanUp();
+        return elapsed;
     };
     std::vector<double> taskSeconds;
     std::vector<double> baselineSeconds;
@@ -150,10 +166,12 @@ struct TModeCase {
     TExportMode mode;
 };
 
-void TimeExports(const TOptions& options, const TPicture8& picture) {
+/// Each mode's export against the plain write of as many bytes; with `untilOnDisk`, both until
+/// their bytes are on the disk.
+void TimeExports(const TOptions& options, const TPicture8& picture, bool untilOnDisk, int repeat) {
     const fs::path output = options.folder / "reliefdxf-bench-export.dxf";
     const fs::path plain = options.folder / "reliefdxf-bench-baseline.txt";
-    PrintHeader("mode", "export s");
+    PrintHeader(untilOnDisk ? "on disk" : "mode", "export s");
     for (const TModeCase& mode : {TModeCase{"lines", TExportMode::emLineProfiles},
                                   TModeCase{"points", TExportMode::emPixelPoints},
                                   TModeCase{"bw", TExportMode::emThresholdPoints}}) {
@@ -163,28 +181,25 @@ void TimeExports(const TOptions& options, const TPicture8& picture) {
                                        .threshold = "766",
                                        .mode = mode.mode};
         std::int64_t bytes = 0;  // known after the first export, which comes first
-        const TMeasurement measured = MeasurePairs(
-            options.repeat,
-            [&] {
-                RunExport(settings, picture, picture.Width(), picture.Height(), output.string(),
-                          RELIEFDXF_TEMPLATE);
-                bytes = static_cast<std::int64_t>(fs::file_size(output));
-                fs::remove(output);
-            },
-            [&] {
-                WritePlainFile(plain, bytes);
-                fs::remove(plain);
-            });
-        PrintRow(mode.name, bytes, measured);
+        const TTimed exportRun{[&] {
+                                   RunExport(settings, picture, picture.Width(), picture.Height(),
+                                             output.string(), RELIEFDXF_TEMPLATE);
+                               },
+                               [&] {
+                                   bytes = static_cast<std::int64_t>(fs::file_size(output));
+                                   fs::remove(output);
+                               }};
+        const TTimed plainRun{[&] { WritePlainFile(plain, bytes); }, [&] { fs::remove(plain); }};
+        PrintRow(mode.name, bytes, MeasurePairs(repeat, exportRun, plainRun, untilOnDisk));
     }
 }
 
 void TimeLoading(const TOptions& options, const TPicture8& picture) {
     const fs::path bmp = options.folder / "reliefdxf-bench-picture.bmp";
     WriteBmp24(bmp.string(), picture);
-    const TMeasurement measured = MeasurePairs(
-        options.repeat, [&] { benchmark::DoNotOptimize(LoadPicture(bmp.string()).Width()); },
-        [&] { ReadAllBytes(bmp); });
+    const TMeasurement measured =
+        MeasurePairs(options.repeat, {[&] { benchmark::DoNotOptimize(LoadPicture(bmp.string()).Width()); }},
+                     {[&] { ReadAllBytes(bmp); }}, false);
     const std::int64_t bytes = static_cast<std::int64_t>(fs::file_size(bmp));
     fs::remove(bmp);
     PrintHeader("load", "load s");
@@ -209,7 +224,8 @@ int main(int argc, char** argv) {
                     Mebibytes(std::int64_t{options.width} * options.height * 3),
                     options.folder.string().c_str(), options.repeat, LoadAverage());
         std::printf("peak memory before any export: %.1f MiB\n", Mebibytes(PeakMemoryBytes()));
-        if (options.exports) TimeExports(options, picture);
+        if (options.exports) TimeExports(options, picture, false, options.repeat);
+        if (options.disk) TimeExports(options, picture, true, options.diskRepeat);
         if (options.load) TimeLoading(options, picture);
         std::printf("load average after: %.2f\n", LoadAverage());
     } catch (const std::exception& error) {
