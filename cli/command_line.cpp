@@ -87,7 +87,6 @@ TParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     settings.lineStep = Value(parser, step).value_or(settings.lineStep);
     settings.threshold = Value(parser, threshold).value_or(settings.threshold);
     settings.concave = parser.isSet(concave);
-    settings.decimalSeparator = ".";
     request.matrixHeight = Value(parser, matrixHeight);
     request.fitWidth = Value(parser, fitWidth);
     request.fitHeight = Value(parser, fitHeight);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <optional>
 
 #include "errors.h"
@@ -31,17 +30,16 @@ std::int64_t ProfileRow(double y, const TReliefSettings& settings) {
 double CheckedLineStep(TFixed4 lineStep, const TReliefSettings& settings) {
     const double step = std::fabs(lineStep.ToDouble());
     if (step == 0) throw TProgramMessage(kLineStepMessage);
-    TExtended bound;
+    TReal64 bound;
     try {
         bound = ParseReal(settings.matrixHeight, settings.decimalSeparator);
     } catch (const TConversionError&) {
         return step;  // the scan reports the bound itself, at its turn
     }
-    if (bound < 0) return step;
+    if (bound.Compare(0.0) < 0) return step;
     // y only grows while y + step > y, and that holds for every smaller y if it holds for
     // the largest double not above the bound.
-    double last = static_cast<double>(std::fmin(bound, std::numeric_limits<double>::max()));
-    if (static_cast<TExtended>(last) > bound) last = std::nextafter(last, 0.0);
+    const double last = bound.LargestDoubleNotAbove();
     if (last + step == last) throw TProgramMessage(kLineStepMessage);
     return step;
 }
@@ -63,8 +61,8 @@ void ExportLineProfiles(TDxfWriter& writer, const TReliefSettings& settings,
     for (;;) {
         // The bound is compared at extended precision: "0.1" as an extended is below the
         // double y that 0.0 + 0.1 gives, so that profile is not written.
-        const TExtended bound = ParseReal(settings.matrixHeight, settings.decimalSeparator);
-        if (bound < static_cast<TExtended>(y)) break;
+        const TReal64 bound = ParseReal(settings.matrixHeight, settings.decimalSeparator);
+        if (bound.Compare(y) < 0) break;
 
         const std::int64_t row = ProfileRow(y, settings);
         double previous = heightAt(x, row);

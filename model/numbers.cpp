@@ -10,9 +10,6 @@
 namespace relief {
 namespace {
 
-static_assert(std::numeric_limits<TExtended>::digits == 64,
-              "the line-profile bound needs a real with a 64-bit mantissa");
-
 /// A decimal number as written: 0.digits x 10^exponent10, `digits` without leading or
 /// trailing zeros, empty for zero.
 struct TDecimal {
@@ -128,21 +125,14 @@ TFixed4 ParseFixed4(std::string_view text, std::string_view separator) {
     return result;
 }
 
-TExtended ParseReal(std::string_view text, std::string_view separator) {
+TReal64 ParseReal(std::string_view text, std::string_view separator) {
     const std::optional<TDecimal> number = ScanDecimal(text, separator);
     if (!number) ThrowNotANumber(text);
-    if (number->digits.empty()) return number->negative ? -0.0L : 0.0L;
-
-    const std::string normal = "0." + number->digits + "e" + std::to_string(number->exponent10);
-    TExtended value = 0;
-    const auto [end, error] = std::from_chars(normal.data(), normal.data() + normal.size(), value);
-    if (error == std::errc::result_out_of_range) {
-        // Too small for any extended real: the nearest one is zero.
-        if (number->exponent10 < 0) return number->negative ? -0.0L : 0.0L;
+    try {
+        return DecimalToReal64(number->negative, number->digits, number->exponent10);
+    } catch (const TReal64Overflow&) {
         ThrowOutOfRange(text);
     }
-    if (error != std::errc() || end != normal.data() + normal.size()) ThrowNotANumber(text);
-    return number->negative ? -value : value;
 }
 
 std::string FormatGeneral(TExtended value, std::string_view separator) {
