@@ -48,12 +48,14 @@ TDxfWriter::TDxfWriter(TOutputSink& sink, int pictureHeight, std::string scaleTe
       zTexts_(11) {}
 
 TFixed4 TDxfWriter::Scale() {
-    if (!scale_) scale_ = ParseFixed4(scaleText_, separator_);
+    if (!scale_)
+        scale_ = ParseFixed4(scaleText_, separator_);
     return *scale_;
 }
 
 void TDxfWriter::MakeRoom(std::size_t size) {
-    if (buffer_.size() - used_ < size) Flush();
+    if (buffer_.size() - used_ < size)
+        Flush();
 }
 
 void TDxfWriter::Append(const char* data, std::size_t size) {
@@ -69,7 +71,8 @@ void TDxfWriter::Append(const char* data, std::size_t size) {
 }
 
 void TDxfWriter::Flush() {
-    if (used_ == 0) return;
+    if (used_ == 0)
+        return;
     sink_.Write(buffer_.data(), used_);
     used_ = 0;
 }
@@ -84,14 +87,17 @@ void TDxfWriter::CopyTemplate(std::istream& templateText, const std::string& tem
     for (;;) {
         templateText.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
         const std::size_t got = static_cast<std::size_t>(templateText.gcount());
-        if (templateText.bad()) throw TFileError("Cannot read the template '" + templateName + "'");
+        if (templateText.bad())
+            throw TFileError("Cannot read the template '" + templateName + "'");
         const char* begin = chunk.data();
         const char* end = begin + got;
         const char* stop = static_cast<const char*>(std::memchr(begin, kCtrlZ, got));
-        if (stop) end = stop;
+        if (stop)
+            end = stop;
         const char* run = begin;
         for (const char* p = begin; p != end; ++p) {
-            if (*p != '\r' && *p != '\n') continue;
+            if (*p != '\r' && *p != '\n')
+                continue;
             Append(run, static_cast<std::size_t>(p - run));
             lineStarted = true;
             if (*p == '\n') {
@@ -101,10 +107,13 @@ void TDxfWriter::CopyTemplate(std::istream& templateText, const std::string& tem
             run = p + 1;
         }
         Append(run, static_cast<std::size_t>(end - run));
-        if (end != run) lineStarted = true;
-        if (stop || got < chunk.size()) break;
+        if (end != run)
+            lineStarted = true;
+        if (stop || got < chunk.size())
+            break;
     }
-    if (lineStarted) Append("\r\n");
+    if (lineStarted)
+        Append("\r\n");
 }
 
 void TDxfWriter::AppendCoordinates(const char* xCode, const char* yCode, const char* zCode,
@@ -146,6 +155,8 @@ void TDxfWriter::WritePoint(double x, double y, double z) {
     ++entities_;
 }
 
-void TDxfWriter::WriteTrailer() { Append("ENDSEC\r\n0\r\nEOF\r\n"); }
+void TDxfWriter::WriteTrailer() {
+    Append("ENDSEC\r\n0\r\nEOF\r\n");
+}
 
 }  // namespace relief

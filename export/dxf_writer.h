@@ -15,7 +15,7 @@ namespace relief {
 /// Formatted reals remembered by their source value: an export writes each coordinate from a
 /// small set (a height per colour sum, an X per column, a Y per profile or row).
 class TRealTextCache {
-public:
+  public:
     /// A cache of 2^bits entries.
     explicit TRealTextCache(int bits);
 
@@ -23,7 +23,7 @@ public:
     template <class Format>
     const char* Text(double key, Format format);
 
-private:
+  private:
     struct TEntry {
         std::uint64_t key;
         char text[kDxfRealWidth];
@@ -40,7 +40,7 @@ double ScaledCoordinate(TFixed4 scale, double units);
 /// line, CR LF after each. Bytes are gathered in a large block and handed to the sink in few
 /// writes.
 class TDxfWriter {
-public:
+  public:
     /// `pictureHeight` flips the Y axis; the scale text is converted at the first coordinate.
     TDxfWriter(TOutputSink& sink, int pictureHeight, std::string scaleText, std::string separator);
 
@@ -62,10 +62,12 @@ public:
     /// The scale, converted on first use; throws TConversionError.
     TFixed4 Scale();
 
-private:
+  private:
     void Append(const char* data, std::size_t size);
     template <std::size_t N>
-    void Append(const char (&literal)[N]) { Append(literal, N - 1); }
+    void Append(const char (&literal)[N]) {
+        Append(literal, N - 1);
+    }
     void AppendReal(const char* text) { Append(text, kDxfRealWidth); }
     void AppendCoordinates(const char* xCode, const char* yCode, const char* zCode, double x,
                            double y, double z);

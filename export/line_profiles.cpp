@@ -19,9 +19,12 @@ std::int64_t ProfileRow(double y, const TReliefSettings& settings) {
     } catch (const TConversionError&) {
         throw TProgramMessage(kScaleMessage);
     }
-    if (scale.IsZero()) throw TProgramMessage(kScaleMessage);
-    const std::optional<std::int64_t> row = RoundHalfEven(static_cast<TExtended>(y) / scale.ToExtended());
-    if (!row) throw TProgramMessage(kScaleMessage);
+    if (scale.IsZero())
+        throw TProgramMessage(kScaleMessage);
+    const std::optional<std::int64_t> row =
+        RoundHalfEven(static_cast<TExtended>(y) / scale.ToExtended());
+    if (!row)
+        throw TProgramMessage(kScaleMessage);
     return *row;
 }
 
@@ -29,18 +32,21 @@ std::int64_t ProfileRow(double y, const TReliefSettings& settings) {
 
 double CheckedLineStep(TFixed4 lineStep, const TReliefSettings& settings) {
     const double step = std::fabs(lineStep.ToDouble());
-    if (step == 0) throw TProgramMessage(kLineStepMessage);
+    if (step == 0)
+        throw TProgramMessage(kLineStepMessage);
     TReal64 bound;
     try {
         bound = ParseReal(settings.matrixHeight, settings.decimalSeparator);
     } catch (const TConversionError&) {
         return step;  // the scan reports the bound itself, at its turn
     }
-    if (bound.Compare(0.0) < 0) return step;
+    if (bound.Compare(0.0) < 0)
+        return step;
     // y only grows while y + step > y, and that holds for every smaller y if it holds for
     // the largest double not above the bound.
     const double last = bound.LargestDoubleNotAbove();
-    if (last + step == last) throw TProgramMessage(kLineStepMessage);
+    if (last + step == last)
+        throw TProgramMessage(kLineStepMessage);
     return step;
 }
 
@@ -62,7 +68,8 @@ void ExportLineProfiles(TDxfWriter& writer, const TReliefSettings& settings,
         // The bound is compared at extended precision: "0.1" as an extended is below the
         // double y that 0.0 + 0.1 gives, so that profile is not written.
         const TReal64 bound = ParseReal(settings.matrixHeight, settings.decimalSeparator);
-        if (bound.Compare(y) < 0) break;
+        if (bound.Compare(y) < 0)
+            break;
 
         const std::int64_t row = ProfileRow(y, settings);
         double previous = heightAt(x, row);

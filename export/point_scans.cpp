@@ -24,7 +24,8 @@ void ExportPoints(TDxfWriter& writer, const TReliefSettings& settings, const TPi
     for (std::int64_t row = 0; row <= pictureHeight; ++row) {
         for (std::int64_t column = 0; column <= pictureWidth; ++column) {
             const int sum = ColorSum(PixelColor(picture, column, row));
-            if (!allPixels && !(threshold > sum)) continue;
+            if (!allPixels && !(threshold > sum))
+                continue;
             // Rows are spaced by the scale like columns, so the points line up with the line
             // profiles of the same picture.
             const double y = ScaledCoordinate(writer.Scale(), static_cast<double>(row));

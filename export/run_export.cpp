@@ -7,8 +7,8 @@
 
 namespace relief {
 
-TExportResult RunExport(const TReliefSettings& settings, const TPicture8& picture,
-                        int pictureWidth, int pictureHeight, const std::string& outputPath,
+TExportResult RunExport(const TReliefSettings& settings, const TPicture8& picture, int pictureWidth,
+                        int pictureHeight, const std::string& outputPath,
                         const std::string& templatePath) {
     const bool lines = settings.mode == TExportMode::emLineProfiles;
     // The point modes check the threshold before any file is opened.

@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -23,7 +22,8 @@ constexpr std::int64_t kAlwaysAllowedPixels = std::int64_t{1} << 22;
 constexpr std::int64_t kDecodedBytesPerPixel = 4;
 
 [[noreturn]] void Fail(const QString& path, const QString& reason) {
-    throw TFileError(QStringLiteral("Cannot load picture '%1': %2").arg(path, reason).toStdString());
+    throw TFileError(
+        QStringLiteral("Cannot load picture '%1': %2").arg(path, reason).toStdString());
 }
 
 /// What a BMP header says about the pixels that must follow it.
@@ -36,7 +36,8 @@ struct TBmpClaim {
 
 std::uint32_t LittleEndian(const QByteArray& bytes, int at, int size) {
     std::uint32_t value = 0;
-    for (int i = size - 1; i >= 0; --i) value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+    for (int i = size - 1; i >= 0; --i)
+        value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
     return value;
 }
 
@@ -44,7 +45,8 @@ std::uint32_t LittleEndian(const QByteArray& bytes, int at, int size) {
 /// before the decoder allocates for it; nothing for other files.
 std::optional<TBmpClaim> ReadBmpClaim(QFile& file) {
     const QByteArray head = file.peek(34);
-    if (head.size() < 26 || !head.startsWith("BM")) return std::nullopt;
+    if (head.size() < 26 || !head.startsWith("BM"))
+        return std::nullopt;
     const std::uint32_t headerSize = LittleEndian(head, 14, 4);
     TBmpClaim claim;
     std::int64_t bitsPerPixel = 0;
@@ -81,9 +83,11 @@ std::uint8_t OverWhite(int component, int alpha) {
 
 TPicture8 LoadPicture(const std::string& pathUtf8) {
     const QString path = QString::fromStdString(pathUtf8);
-    if (QFileInfo(path).isDir()) Fail(path, QStringLiteral("it is a folder"));
+    if (QFileInfo(path).isDir())
+        Fail(path, QStringLiteral("it is a folder"));
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) Fail(path, file.errorString());
+    if (!file.open(QIODevice::ReadOnly))
+        Fail(path, file.errorString());
 
     const std::optional<TBmpClaim> bmp = ReadBmpClaim(file);
     QImageReader reader(&file);
@@ -94,7 +98,8 @@ TPicture8 LoadPicture(const std::string& pathUtf8) {
         height = bmp->height;
     } else {
         const QSize size = reader.size();
-        if (!size.isValid()) Fail(path, reader.errorString());
+        if (!size.isValid())
+            Fail(path, reader.errorString());
         width = size.width();
         height = size.height();
     }
@@ -107,17 +112,19 @@ TPicture8 LoadPicture(const std::string& pathUtf8) {
                        .arg(file.size()));
     }
     if (bmp && bmp->uncompressedBytes > file.size()) {
-        Fail(path, QStringLiteral("the file is truncated: its %1 x %2 pixels need %3 bytes, it has %4")
-                       .arg(width)
-                       .arg(height)
-                       .arg(bmp->uncompressedBytes)
-                       .arg(file.size()));
+        Fail(path,
+             QStringLiteral("the file is truncated: its %1 x %2 pixels need %3 bytes, it has %4")
+                 .arg(width)
+                 .arg(height)
+                 .arg(bmp->uncompressedBytes)
+                 .arg(file.size()));
     }
     const std::int64_t megabytes = pixels * kDecodedBytesPerPixel / (1024 * 1024) + 1;
     reader.setAllocationLimit(static_cast<int>(std::min<std::int64_t>(megabytes, INT32_MAX)));
 
     QImage image;
-    if (!reader.read(&image)) Fail(path, reader.errorString());
+    if (!reader.read(&image))
+        Fail(path, reader.errorString());
     image.convertTo(QImage::Format_ARGB32);
 
     TPicture8 picture(image.width(), image.height());

@@ -1,7 +1,8 @@
+#include "picture.h"
+
 #include <gtest/gtest.h>
 
 #include "errors.h"
-#include "picture.h"
 #include "picture_loader.h"
 #include "test_support.h"
 
@@ -64,7 +65,8 @@ TEST(LoadPictureTest, RefusesFilesThatAreNotPictures) {
     test::WriteFile(folder / "text.bmp", "this is not a picture\n");
     // A header that claims 100000 x 100000 pixels in a file of a few bytes.
     std::string huge = whole.substr(0, 54);
-    for (int i = 0; i < 4; ++i) huge[18 + i] = huge[22 + i] = "\xA0\x86\x01\x00"[i];
+    for (int i = 0; i < 4; ++i)
+        huge[18 + i] = huge[22 + i] = "\xA0\x86\x01\x00"[i];
     test::WriteFile(folder / "huge.bmp", huge);
     std::filesystem::create_directory(folder / "folder.bmp");
 
@@ -84,7 +86,8 @@ TEST(LoadPictureTest, RefusesFilesThatAreNotPictures) {
             ADD_FAILURE() << "loaded";
         } catch (const TFileError& error) {
             const std::string message = error.what();
-            EXPECT_NE(message.find("Cannot load picture '" + path + "'"), std::string::npos) << message;
+            EXPECT_NE(message.find("Cannot load picture '" + path + "'"), std::string::npos)
+                << message;
             EXPECT_NE(message.find(reason), std::string::npos) << message;
         }
     }

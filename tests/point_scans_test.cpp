@@ -16,7 +16,8 @@ using test::TStringSink;
 std::string Scan(const TPicture8& picture, const TReliefSettings& settings) {
     TStringSink sink;
     TDxfWriter writer(sink, picture.Height(), settings.scale, settings.decimalSeparator);
-    ExportPoints(writer, settings, picture, picture.Width(), picture.Height(), ConvertThreshold(settings));
+    ExportPoints(writer, settings, picture, picture.Width(), picture.Height(),
+                 ConvertThreshold(settings));
     writer.WriteTrailer();
     writer.Flush();
     return sink.text;
@@ -30,8 +31,10 @@ TReliefSettings Mode(TExportMode mode, const char* threshold = "750") {
 }
 
 TEST(PixelPointsTest, OnePointPerPixelWithTheExtraRowAndColumn) {
-    const std::vector<TEntity> expected = {Point(0, 1, 50), Point(1, 1, 0), Point(0, 0, 0), Point(1, 0, 0)};
-    EXPECT_EQ(EntitiesOf(Scan(test::GreyPicture({{0}}), Mode(TExportMode::emPixelPoints)), ""), expected);
+    const std::vector<TEntity> expected = {Point(0, 1, 50), Point(1, 1, 0), Point(0, 0, 0),
+                                           Point(1, 0, 0)};
+    EXPECT_EQ(EntitiesOf(Scan(test::GreyPicture({{0}}), Mode(TExportMode::emPixelPoints)), ""),
+              expected);
 }
 
 TEST(PixelPointsTest, ConcaveWhiteIsNegativeZero) {
@@ -46,8 +49,8 @@ TEST(PixelPointsTest, RowsAreScaledLikeColumns) {
     TReliefSettings settings = Mode(TExportMode::emPixelPoints);
     settings.scale = "0.5";
     // Y = H - scale x row, so the cloud keeps the picture's proportions.
-    const std::vector<TEntity> expected = {Point(0, 2, 50),  Point(0.5, 2, 0),  Point(0, 1.5, 0),
-                                           Point(0.5, 1.5, 0), Point(0, 1, 0), Point(0.5, 1, 0)};
+    const std::vector<TEntity> expected = {Point(0, 2, 50),    Point(0.5, 2, 0), Point(0, 1.5, 0),
+                                           Point(0.5, 1.5, 0), Point(0, 1, 0),   Point(0.5, 1, 0)};
     EXPECT_EQ(EntitiesOf(Scan(test::GreyPicture({{0}, {255}}), settings), ""), expected);
 }
 
@@ -72,13 +75,16 @@ TEST(ThresholdPointsTest, FlatPointForEachSumBelowTheThreshold) {
         {&picture, "765", {Point(0, 1, 0), Point(1, 1, 0)}},
         {&picture, "0", {}},
         {&picture, "-5", {}},
-        {&picture, "766",
-         {Point(0, 1, 0), Point(1, 1, 0), Point(2, 1, 0), Point(3, 1, 0), Point(0, 0, 0), Point(1, 0, 0),
-          Point(2, 0, 0), Point(3, 0, 0)}},
+        {&picture,
+         "766",
+         {Point(0, 1, 0), Point(1, 1, 0), Point(2, 1, 0), Point(3, 1, 0), Point(0, 0, 0),
+          Point(1, 0, 0), Point(2, 0, 0), Point(3, 0, 0)}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.threshold);
-        EXPECT_EQ(EntitiesOf(Scan(*c.picture, Mode(TExportMode::emThresholdPoints, c.threshold)), ""), c.points);
+        EXPECT_EQ(
+            EntitiesOf(Scan(*c.picture, Mode(TExportMode::emThresholdPoints, c.threshold)), ""),
+            c.points);
     }
 }
 
