@@ -4,32 +4,23 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QLocale>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QTabWidget>
-#include <QTest>
-#include <filesystem>
 #include <optional>
 
-#include "test_support.h"
-#include "ui_fakes.h"
+#include "form1_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace relief {
 namespace {
 
+using test::Form1Test;
 using test::Line;
 using test::Point;
+using test::Q;
 using test::TEntity;
-
-QString Q(const fs::path& path) {
-    return QString::fromStdString(path.string());
-}
 
 /// The shipped template as a drawing starts: line by line, with CR LF ends.
 std::string CopiedTemplate() {
@@ -41,55 +32,6 @@ std::string CopiedTemplate() {
     }
     return copied;
 }
-
-class Form1Test : public testing::Test {
-  protected:
-    Form1Test() {
-        QLocale::setDefault(QLocale::c());
-        form_.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form_));
-    }
-    ~Form1Test() override { QLocale::setDefault(QLocale::c()); }
-
-    template <typename TWidget>
-    TWidget* Find(const char* name) {
-        auto* widget = form_.findChild<TWidget*>(name);
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
-    QLineEdit* Edit(const char* name) { return Find<QLineEdit>(name); }
-    QString TextOf(const char* name) { return Edit(name)->text(); }
-    void Click(const char* name) { QTest::mouseClick(Find<QAbstractButton>(name), Qt::LeftButton); }
-
-    /// Types a new text into a box and presses Enter.
-    void Enter(const char* name, const QString& text) {
-        QLineEdit* edit = Edit(name);
-        edit->clear();
-        QTest::keyClicks(edit, text);
-        QTest::keyClick(edit, Qt::Key_Return);
-    }
-
-    /// Chooses the file in the open dialog.
-    void Open(const fs::path& path) {
-        dialogs_.filesToOpen << Q(path);
-        Click("Button2");
-    }
-
-    /// Writes a picture of the given size (a black left column on white) and opens it.
-    fs::path OpenPicture(int width, int height, const std::string& name = "picture.bmp") {
-        TPicture8 picture(width, height);
-        for (int y = 0; y < height; ++y)
-            picture.At(0, y) = {0, 0, 0};
-        const fs::path path = folder_ / name;
-        test::WriteBmp24(path, picture);
-        Open(path);
-        return path;
-    }
-
-    test::TFakeDialogs dialogs_;
-    ui::TForm1 form_{dialogs_};
-    test::TTempFolder folder_;
-};
 
 TEST_F(Form1Test, StartsWithEveryControlAtItsDefault) {
     struct TCase {
@@ -400,7 +342,7 @@ TEST_F(Form1Test, ExportErrorsGoToTheirBoxes) {
         const char* errorReport;  // part of the error report's text
     };
     const TCase cases[] = {
-        {"no picture", false, "Edit2", "50", "RadioButton3", nullptr, ""},
+        {"no picture", false, "Edit2", "50", "RadioButton3", nullptr, "No picture has been opened"},
         {"scale zero", true, "Edit5", "0", "RadioButton3", "маштаб не должен быть равен нулю!",
          nullptr},
         {"depth", true, "Edit2", "5 0", "RadioButton3", nullptr, "5 0"},
@@ -411,7 +353,8 @@ TEST_F(Form1Test, ExportErrorsGoToTheirBoxes) {
         SCOPED_TRACE(c.name);
         test::TTempFolder folder;
         test::TFakeDialogs dialogs;
-        ui::TForm1 form(dialogs);
+        test::TFakeSampler sampler;
+        ui::TForm1 form(dialogs, sampler);
         if (c.openPicture) {
             test::WriteBmp24(folder / "p.bmp", test::GreyPicture({{0, 255}}));
             dialogs.filesToOpen << Q(folder / "p.bmp");

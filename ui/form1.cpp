@@ -4,8 +4,10 @@
 #include <QDir>
 #include <QLocale>
 #include <QPixmap>
+#include <QTimer>
 
 #include "errors.h"
+#include "heights.h"
 #include "matrix_sizing.h"
 #include "output_name.h"
 #include "picture_image.h"
@@ -31,14 +33,23 @@ std::string LocaleDecimalSeparator() {
     return QLocale().decimalPoint().toStdString();
 }
 
-TForm1::TForm1(TDialogs& dialogs, QWidget* parent)
-    : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()), dialogs_(dialogs) {
+TForm1::TForm1(TDialogs& dialogs, TScreenSampler& sampler, QWidget* parent)
+    : QWidget(parent),
+      ui_(std::make_unique<Ui::TForm1>()),
+      dialogs_(dialogs),
+      sampler_(sampler),
+      Timer1(new QTimer(this)) {
     ui_->setupUi(this);
+    Timer1->setObjectName("Timer1");
+    Timer1->setInterval(200);
+    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    connect(ui_->Edit2, &QLineEdit::textChanged, this, [this] { badDepthReported_ = false; });
     connect(ui_->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(ui_->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(ui_->Edit3, &QLineEdit::returnPressed, this, &TForm1::Edit3KeyPress);
     connect(ui_->Edit4, &QLineEdit::returnPressed, this, &TForm1::Edit4KeyPress);
     connect(ui_->Edit5, &QLineEdit::returnPressed, this, &TForm1::Edit5KeyPress);
+    Timer1->start();
 }
 
 TForm1::~TForm1() = default;
@@ -139,6 +150,38 @@ void TForm1::Edit4KeyPress() {
 
 void TForm1::Edit5KeyPress() {
     zoom_matr();
+}
+
+void TForm1::Timer1Timer() {
+    if (!ui_->CheckBox1->isChecked())
+        return;
+    const std::optional<TRgb> color = sampler_.ScreenPixelAt(sampler_.PointerPosition());
+    if (!color)
+        return;
+    QPalette palette = ui_->Panel1->palette();
+    palette.setColor(QPalette::Window, QColor(color->r, color->g, color->b));
+    ui_->Panel1->setPalette(palette);
+    const int sum = ColorSum(*color);
+    ui_->Label13->setText(QStringLiteral("R=%1").arg(color->r));
+    ui_->Label14->setText(QStringLiteral("G=%1").arg(color->g));
+    ui_->Label15->setText(QStringLiteral("B=%1").arg(color->b));
+    ui_->Label16->setText(QStringLiteral("Сум=%1").arg(sum));
+
+    const std::string separator = LocaleDecimalSeparator();
+    TFixed4 maxDepth;
+    try {
+        maxDepth = ParseFixed4(ui_->Edit2->text().toStdString(), separator);
+    } catch (const TConversionError& error) {
+        if (badDepthReported_)
+            return;
+        // Set before the box opens: ticks go on while it is shown.
+        badDepthReported_ = true;
+        dialogs_.ShowErrorReport(Text(error.what()));
+        return;
+    }
+    const double height = PreviewHeight(sum, maxDepth, ui_->RadioButton2->isChecked());
+    ui_->Label12->setText(
+        QStringLiteral("Высота:%1 мм").arg(Text(FormatGeneral(height, separator))));
 }
 
 }  // namespace relief::ui

@@ -9,6 +9,9 @@
 #include "dialogs.h"
 #include "picture.h"
 #include "relief_settings.h"
+#include "screen_sampler.h"
+
+class QTimer;
 
 namespace Ui {
 class TForm1;
@@ -27,12 +30,13 @@ struct TDocumentState {
 };
 
 /// The program's one window: the settings as control texts, the picture, and the handlers of
-/// its buttons and Enter keys. Every handler reports its own failures through the dialogs.
+/// its buttons, Enter keys and preview timer. Every handler reports its own failures through
+/// the dialogs.
 class TForm1 : public QWidget {
     Q_OBJECT
 
   public:
-    explicit TForm1(TDialogs& dialogs, QWidget* parent = nullptr);
+    TForm1(TDialogs& dialogs, TScreenSampler& sampler, QWidget* parent = nullptr);
     ~TForm1() override;
 
     const TDocumentState& Document() const { return document_; }
@@ -50,6 +54,8 @@ class TForm1 : public QWidget {
     void Edit5KeyPress();
     /// The matrix size from the picture's size and the scale; silent when it cannot be computed.
     void zoom_matr();
+    /// While the preview is on: the colour under the pointer, its sum and the height it gives.
+    void Timer1Timer();
 
   private:
     /// The settings as the controls hold them now.
@@ -63,7 +69,11 @@ class TForm1 : public QWidget {
 
     std::unique_ptr<Ui::TForm1> ui_;
     TDialogs& dialogs_;
+    TScreenSampler& sampler_;
+    QTimer* Timer1;
     TDocumentState document_;
+    // The preview ticks five times a second: a bad max depth is reported once per text.
+    bool badDepthReported_ = false;
 };
 
 /// The user's decimal separator, read anew for each command.
