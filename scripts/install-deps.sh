@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-ezdxf
   xvfb xauth fonts-dejavu-core
+  xdotool imagemagick
 )
 missing=()
 for package in "${packages[@]}"; do
