@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string>
 
 #include "errors.h"
 #include "scan_heights.h"
@@ -44,6 +45,24 @@ double CheckedLineStep(TFixed4 lineStep, const TReliefSettings& settings) {
     if (static_cast<TExtended>(last) > bound) last = std::nextafter(last, 0.0);
     if (last + step == last) throw TProgramMessage(kLineStepMessage);
     return step;
+}
+
+void CheckProfileCount(double lineStep, const TReliefSettings& settings, int pictureWidth) {
+    TExtended bound;
+    try {
+        bound = ParseReal(settings.matrixHeight, settings.decimalSeparator);
+    } catch (const TConversionError&) {
+        return;  // the scan reports the bound itself, at its turn
+    }
+    if (bound < 0) return;
+    const TExtended profiles = std::floor(bound / lineStep) + 1;
+    const TExtended moves = profiles * (static_cast<TExtended>(pictureWidth) + 1);
+    if (profiles <= kMaxProfiles && moves <= kMaxProfileMoves) return;
+    throw TConversionError("The matrix height '" + settings.matrixHeight + "' with the line step '" +
+                           settings.lineStep + "' gives " + FormatGeneral(profiles, settings.decimalSeparator) +
+                           " profiles of " + std::to_string(std::int64_t{pictureWidth} + 1) +
+                           " moves: an export takes at most " + std::to_string(kMaxProfiles) + " profiles and " +
+                           std::to_string(kMaxProfileMoves) + " moves");
 }
 
 void ExportLineProfiles(TDxfWriter& writer, const TReliefSettings& settings,
