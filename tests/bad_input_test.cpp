@@ -196,7 +196,7 @@ TEST_F(BadInputTest, EachGetsItsStatusAndMessageAndLosesNothing) {
     for (const TBadInput& row : rows) {
         SCOPED_TRACE(row.name);
         if (const std::string unmet = Unmet(row.need); !unmet.empty()) {
-            std::cout << "[  SKIPPED ] row '" << row.name << "': " << unmet << "\n";
+            std::cout << "Row '" << row.name << "' left out: " << unmet << "\n";
             continue;
         }
         const std::map<std::string, std::string> before = Snapshot(folder_.Path());
