@@ -62,6 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!std::isfinite(*real))
         Fault(text, "ParseReal gave a value that is not finite");
 
+    // The real is the C library's reading of the same text with a full stop (this process
+    // keeps the "C" locale).
+    std::string written = text;
+    if (const std::size_t at = written.find(separator); at != std::string::npos) {
+        written.replace(at, separator.size(), ".");
+    }
+    if (*real != std::strtold(written.c_str(), nullptr))
+        Fault(text, "ParseReal differs from strtold");
+
     // The count is the real rounded to ten-thousandths; the real carries 64 bits, so allow
     // for its own rounding near a tie.
     const long double scaled = *real * 10000.0L;

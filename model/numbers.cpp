@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <system_error>
 
@@ -137,9 +138,14 @@ TExtended ParseReal(std::string_view text, std::string_view separator) {
     TExtended value = 0;
     const auto [end, error] = std::from_chars(normal.data(), normal.data() + normal.size(), value);
     if (error == std::errc::result_out_of_range) {
-        // Too small for any extended real: the nearest one is zero.
-        if (number->exponent10 < 0) return number->negative ? -0.0L : 0.0L;
-        ThrowOutOfRange(text);
+        if (number->exponent10 >= 0) ThrowOutOfRange(text);
+        // Below the normal range from_chars gives nothing; the C library gives the nearest
+        // subnormal, or zero. Written without a decimal point, the text reads the same in
+        // every locale.
+        const std::string integral = number->digits + "e" +
+                                     std::to_string(number->exponent10 - static_cast<std::int64_t>(number->digits.size()));
+        const TExtended tiny = std::strtold(integral.c_str(), nullptr);
+        return number->negative ? -tiny : tiny;
     }
     if (error != std::errc() || end != normal.data() + normal.size()) ThrowNotANumber(text);
     return number->negative ? -value : value;

@@ -107,6 +107,7 @@ TEST(ParseRealTest, KeepsTheExtendedValue) {
     EXPECT_EQ(ParseReal("0,25", ","), 0.25L);
     EXPECT_EQ(ParseReal("0.33333", "."), 0.33333L);  // no rounding to four decimals
     EXPECT_EQ(ParseReal("1e-99999", "."), 0.0L);     // below every extended: zero
+    EXPECT_EQ(ParseReal("-3e-4940", "."), -3e-4940L);  // below the normal range: subnormal
     EXPECT_EQ(ParseReal("1e4000", "."), 1e4000L);    // beyond double, within extended
 }
 
