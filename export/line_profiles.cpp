@@ -58,11 +58,12 @@ void CheckProfileCount(double lineStep, const TReliefSettings& settings, int pic
     const TExtended profiles = std::floor(bound / lineStep) + 1;
     const TExtended moves = profiles * (static_cast<TExtended>(pictureWidth) + 1);
     if (profiles <= kMaxProfiles && moves <= kMaxProfileMoves) return;
-    throw TConversionError("The matrix height '" + settings.matrixHeight + "' with the line step '" +
-                           settings.lineStep + "' gives " + FormatGeneral(profiles, settings.decimalSeparator) +
-                           " profiles of " + std::to_string(std::int64_t{pictureWidth} + 1) +
-                           " moves: an export takes at most " + std::to_string(kMaxProfiles) + " profiles and " +
-                           std::to_string(kMaxProfileMoves) + " moves");
+    throw TConversionError("The matrix height '" + settings.matrixHeight +
+                           "' with the line step '" + settings.lineStep + "' gives " +
+                           FormatGeneral(profiles, settings.decimalSeparator) + " profiles of " +
+                           std::to_string(std::int64_t{pictureWidth} + 1) +
+                           " moves: an export takes at most " + std::to_string(kMaxProfiles) +
+                           " profiles and " + std::to_string(kMaxProfileMoves) + " moves");
 }
 
 void ExportLineProfiles(TDxfWriter& writer, const TReliefSettings& settings,

@@ -142,8 +142,9 @@ TExtended ParseReal(std::string_view text, std::string_view separator) {
         // Below the normal range from_chars gives nothing; the C library gives the nearest
         // subnormal, or zero. Written without a decimal point, the text reads the same in
         // every locale.
-        const std::string integral = number->digits + "e" +
-                                     std::to_string(number->exponent10 - static_cast<std::int64_t>(number->digits.size()));
+        const std::int64_t lastDigitExponent =
+            number->exponent10 - static_cast<std::int64_t>(number->digits.size());
+        const std::string integral = number->digits + "e" + std::to_string(lastDigitExponent);
         const TExtended tiny = std::strtold(integral.c_str(), nullptr);
         return number->negative ? -tiny : tiny;
     }
