@@ -14,16 +14,16 @@ namespace {
 TReliefSettings SizedSettings(const TCliRequest& request, const TPicture8& picture) {
     TReliefSettings settings = request.settings;
     const std::string& separator = settings.decimalSeparator;
-    if (request.fitWidth)
-        settings.scale = ScaleForMatrixSide(*request.fitWidth, picture.Width(), separator);
-    if (request.fitHeight)
-        settings.scale = ScaleForMatrixSide(*request.fitHeight, picture.Height(), separator);
-    settings.matrixWidth =
-        MatrixSide(picture.Width(), settings.scale, separator).value_or(settings.matrixWidth);
-    settings.matrixHeight =
-        MatrixSide(picture.Height(), settings.scale, separator).value_or(settings.matrixHeight);
-    if (request.matrixHeight)
-        settings.matrixHeight = *request.matrixHeight;
+    if (request.fitWidth) settings.scale = ScaleForMatrixSide(*request.fitWidth, picture.Width(), separator);
+    if (request.fitHeight) settings.scale = ScaleForMatrixSide(*request.fitHeight, picture.Height(), separator);
+    // A scale that does not convert leaves the sizes the window showed on opening the picture
+    // at its default scale, so the export reports the scale rather than the matrix height.
+    const std::string openingScale = TReliefSettings{}.scale;
+    settings.matrixWidth = MatrixSide(picture.Width(), settings.scale, separator)
+                               .value_or(*MatrixSide(picture.Width(), openingScale, separator));
+    settings.matrixHeight = MatrixSide(picture.Height(), settings.scale, separator)
+                                .value_or(*MatrixSide(picture.Height(), openingScale, separator));
+    if (request.matrixHeight) settings.matrixHeight = *request.matrixHeight;
     return settings;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
 
 #include "errors.h"
 #include "scan_heights.h"
@@ -48,6 +49,26 @@ double CheckedLineStep(TFixed4 lineStep, const TReliefSettings& settings) {
     if (last + step == last)
         throw TProgramMessage(kLineStepMessage);
     return step;
+}
+
+void CheckProfileCount(double lineStep, const TReliefSettings& settings, int pictureWidth) {
+    TReal64 bound;
+    try {
+        bound = ParseReal(settings.matrixHeight, settings.decimalSeparator);
+    } catch (const TConversionError&) {
+        return;  // the scan reports the bound itself, at its turn
+    }
+    if (bound.Compare(0.0) < 0)
+        return;
+    const TExtended profiles = std::floor(bound.ToLongDouble() / lineStep) + 1;
+    const TExtended moves = profiles * (static_cast<TExtended>(pictureWidth) + 1);
+    if (profiles <= kMaxProfiles && moves <= kMaxProfileMoves) return;
+    throw TConversionError("The matrix height '" + settings.matrixHeight +
+                           "' with the line step '" + settings.lineStep + "' gives " +
+                           FormatGeneral(profiles, settings.decimalSeparator) + " profiles of " +
+                           std::to_string(std::int64_t{pictureWidth} + 1) +
+                           " moves: an export takes at most " + std::to_string(kMaxProfiles) +
+                           " profiles and " + std::to_string(kMaxProfileMoves) + " moves");
 }
 
 void ExportLineProfiles(TDxfWriter& writer, const TReliefSettings& settings,

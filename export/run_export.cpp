@@ -20,6 +20,7 @@ TExportResult RunExport(const TReliefSettings& settings, const TPicture8& pictur
     if (lines) {
         const double step =
             CheckedLineStep(ParseFixed4(settings.lineStep, settings.decimalSeparator), settings);
+        CheckProfileCount(step, settings, picture.Width());
         writer.CopyTemplate(templateFile.Stream(), templateFile.Path());
         ExportLineProfiles(writer, settings, picture, step);
     } else {

@@ -1,6 +1,7 @@
 #include "real64.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -140,40 +141,37 @@ class TBigNumber {
 // Past this many significant digits only whether more follow can matter to any comparison
 // with a double, so the rest is replaced by one non-zero digit.
 constexpr std::size_t kDigitsKept = 1100;
-// 0.1 x 10^4934 is above the largest extended; 0.999 x 10^-4932 is below the smallest normal.
+// 0.1 x 10^4934 is above the largest extended; below 10^-4951, under half the smallest
+// subnormal, everything rounds to zero.
 constexpr std::int64_t kMaxExponent10 = 4933;
-constexpr std::int64_t kMinExponent10 = -4931;
-// |value| = mantissa x 2^exponent with a normal extended value.
+constexpr std::int64_t kMinExponent10 = -4950;
+// |value| = mantissa x 2^exponent: the largest normal exponent, and the unit of subnormals.
 constexpr std::int64_t kMaxExponent2 = 16383 - 63;
 constexpr std::int64_t kMinExponent2 = -16382 - 63;
 
-/// number x 2^shift rounded to 64 significant bits, ties to even; `sticky` tells that the
-/// exact value lies a little above number x 2^shift.
+/// number x 2^shift rounded to 64 significant bits, or fewer where the value is subnormal (no
+/// bit below 2^kMinExponent2), ties to even; `sticky` tells that the exact value lies a little
+/// above number x 2^shift.
 TReal64 RoundTo64Bits(bool negative, const TBigNumber& number, std::int64_t shift, bool sticky) {
-    const std::int64_t length = number.BitLength();
-    TReal64 result;
-    result.negative = negative;
-    std::int64_t exponent = shift + length - 64;
-    if (length <= 64) {
-        result.mantissa = number.BitsFrom(0) << (64 - length);
+    const std::int64_t dropped = std::max(number.BitLength() - 64, kMinExponent2 - shift);
+    std::int64_t exponent = shift + dropped;
+    std::uint64_t mantissa = 0;
+    if (dropped <= 0) {
+        mantissa = number.BitsFrom(0) << -dropped;
     } else {
-        const std::int64_t dropped = length - 64;
-        result.mantissa = number.BitsFrom(dropped);
+        mantissa = number.BitsFrom(dropped);
         const bool half = number.Bit(dropped - 1);
         const bool rest = sticky || number.AnyBitBelow(dropped - 1);
-        if (half && (rest || (result.mantissa & 1) != 0)) {
-            if (++result.mantissa == 0) {  // carried out of 64 bits
-                result.mantissa = std::uint64_t{1} << 63;
+        if (half && (rest || (mantissa & 1) != 0)) {
+            if (++mantissa == 0) {  // carried out of 64 bits
+                mantissa = std::uint64_t{1} << 63;
                 ++exponent;
             }
         }
     }
-    if (exponent > kMaxExponent2)
-        throw TReal64Overflow{};
-    if (exponent < kMinExponent2)
-        return TReal64{negative, 0, 0};
-    result.exponent = static_cast<std::int32_t>(exponent);
-    return result;
+    if (mantissa == 0) return TReal64{negative, 0, 0};
+    if (exponent > kMaxExponent2) throw TReal64Overflow{};
+    return TReal64{negative, mantissa, static_cast<std::int32_t>(exponent)};
 }
 
 }  // namespace
@@ -221,15 +219,18 @@ int TReal64::Compare(double value) const {
     if (sign != valueSign || sign == 0)
         return sign < valueSign ? -1 : (sign > valueSign ? 1 : 0);
     // Both non-zero with one sign: compare magnitudes as 64-bit mantissas with top bit set.
+    const int leadingZeros = std::countl_zero(mantissa);  // a subnormal has some
+    const std::uint64_t normalMantissa = mantissa << leadingZeros;
+    const std::int64_t normalExponent = std::int64_t{exponent} - leadingZeros;
     int valueExponent = 0;
     const double fraction = std::frexp(std::fabs(value), &valueExponent);  // [0.5, 1)
     const auto valueMantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
     const std::int64_t e = std::int64_t{valueExponent} - 64;
     int magnitude = 0;
-    if (exponent != e)
-        magnitude = exponent < e ? -1 : 1;
-    else if (mantissa != valueMantissa)
-        magnitude = mantissa < valueMantissa ? -1 : 1;
+    if (normalExponent != e)
+        magnitude = normalExponent < e ? -1 : 1;
+    else if (normalMantissa != valueMantissa)
+        magnitude = normalMantissa < valueMantissa ? -1 : 1;
     return negative ? -magnitude : magnitude;
 }
 

@@ -7,7 +7,7 @@ namespace relief {
 
 /// A real with a 64-bit mantissa, as x87 extended precision holds it, kept exactly on every
 /// platform (where long double is shorter, it cannot hold such a value): |value| = mantissa x
-/// 2^exponent, the mantissa's top bit set unless the value is zero.
+/// 2^exponent, the mantissa's top bit set unless the value is subnormal or zero.
 struct TReal64 {
     bool negative = false;
     std::uint64_t mantissa = 0;
@@ -25,9 +25,9 @@ struct TReal64 {
 /// Overflow of a conversion to TReal64.
 struct TReal64Overflow {};
 
-/// 0.digits x 10^exponent10, rounded to the nearest TReal64 (ties to even); `digits` are
-/// decimal digits without leading or trailing zeros (empty for zero). Values below the
-/// smallest normal extended become zero; above the largest, TReal64Overflow is thrown.
+/// 0.digits x 10^exponent10, rounded to the nearest TReal64 (ties to even, subnormal below
+/// the normal range); `digits` are decimal digits without leading or trailing zeros (empty
+/// for zero). Above the largest extended, TReal64Overflow is thrown.
 TReal64 DecimalToReal64(bool negative, std::string_view digits, std::int64_t exponent10);
 
 }  // namespace relief

@@ -179,5 +179,42 @@ TEST(CheckedLineStepTest, RefusesAStepThatCannotReachTheBound) {
     }
 }
 
+TEST(CheckProfileCountTest, RefusesScansBeyondTheLimits) {
+    struct TCase {
+        const char* bound;
+        double step;
+        int width;
+        bool refused;
+    };
+    const TCase cases[] = {
+        {"16777215", 1, 0, false},  // 2^24 profiles of one move
+        {"16777216", 1, 0, true},
+        {"1677721.5", 0.1, 0, false},
+        {"1e15", 1, 0, true},
+        {"1e4000", 1, 0, true},     // beyond every double
+        {"1e15", 1e-4, 64, true},
+        {"6871946", 1, 9999, false},  // 2^36 moves hold 6871947 profiles of 10000 moves
+        {"6871947", 1, 9999, true},
+        {"-1e300", 1, 100, false},  // no profile at all
+        {"abc", 1, 100, false},     // the scan reports the bound itself
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bound << " by " << c.step << ", width " << c.width);
+        if (c.refused) {
+            EXPECT_THROW(CheckProfileCount(c.step, Settings(c.bound), c.width), TConversionError);
+        } else {
+            EXPECT_NO_THROW(CheckProfileCount(c.step, Settings(c.bound), c.width));
+        }
+    }
+    try {
+        CheckProfileCount(0.0001, Settings("1e15", "0.0001"), 64);
+        ADD_FAILURE() << "accepted";
+    } catch (const TConversionError& error) {
+        EXPECT_STREQ(error.what(),
+                     "The matrix height '1e15' with the line step '0.0001' gives 1E19 profiles of 65 moves: an "
+                     "export takes at most 16777216 profiles and 68719476736 moves");
+    }
+}
+
 }  // namespace
 }  // namespace relief

@@ -73,9 +73,9 @@ TEST(LoadPictureTest, RefusesFilesThatAreNotPictures) {
     const std::pair<const char*, const char*> cases[] = {
         {"missing.bmp", "No such file"},
         {"folder.bmp", "it is a folder"},
-        {"empty.bmp", ""},
-        {"text.bmp", ""},
-        {"truncated.bmp", ""},
+        {"empty.bmp", "the file is empty"},
+        {"text.bmp", "it is not a picture in a format this program reads"},
+        {"truncated.bmp", "the file is truncated"},
         {"huge.bmp", "100000 x 100000"},
     };
     for (const auto& [name, reason] : cases) {
