@@ -1,9 +1,10 @@
-# make run: install what is missing, build, and convert the sample picture.
+# make run: install what is missing, build, and start the window.
+# make convert: the same, then convert the sample picture on the command line.
 # make test: install what is missing, build, and run every test.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps build run test clean
+.PHONY: deps build run convert test clean
 
 deps:
 	@scripts/install-deps.sh
@@ -13,6 +14,9 @@ build: deps
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
+	$(BUILD)/app/reliefdxf
+
+convert: build
 	$(BUILD)/cli/reliefdxf-cli examples/face.bmp -o $(BUILD)/face+.dxf
 
 test: build

@@ -49,19 +49,24 @@ struct TOptions {
 bool ParseOptions(int argc, char** argv, TOptions& options) {
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
-        if (i + 1 >= argc) return false;
+        if (i + 1 >= argc)
+            return false;
         const std::string value = argv[++i];
         if (name == "--size") {
-            if (std::sscanf(value.c_str(), "%dx%d", &options.width, &options.height) != 2) return false;
-            if (options.width < 1 || options.height < 1) return false;
+            if (std::sscanf(value.c_str(), "%dx%d", &options.width, &options.height) != 2)
+                return false;
+            if (options.width < 1 || options.height < 1)
+                return false;
         } else if (name == "--folder") {
             options.folder = value;
         } else if (name == "--repeat") {
             options.repeat = std::atoi(value.c_str());
-            if (options.repeat < 1) return false;
+            if (options.repeat < 1)
+                return false;
         } else if (name == "--disk-repeat") {
             options.diskRepeat = std::atoi(value.c_str());
-            if (options.diskRepeat < 1) return false;
+            if (options.diskRepeat < 1)
+                return false;
         } else if (name == "--sections") {
             options.exports = value.find("exports") != std::string::npos;
             options.disk = value.find("disk") != std::string::npos;
@@ -80,7 +85,9 @@ double Median(std::vector<double> values) {
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-double Mebibytes(std::int64_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+double Mebibytes(std::int64_t bytes) {
+    return static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
 
 /// Medians of a task and of its baseline timed in pairs, and the median of each pair's ratio.
 struct TMeasurement {
@@ -98,13 +105,16 @@ struct TTimed {
 /// Times `task` and `baseline` `repeat` times each, in pairs whose order alternates (the task
 /// first in the first pair), every run after the disks have settled so that both meet the same
 /// state of the machine. With `untilOnDisk` the clock runs until the bytes are on the disk.
-TMeasurement MeasurePairs(int repeat, const TTimed& task, const TTimed& baseline, bool untilOnDisk) {
+TMeasurement MeasurePairs(int repeat, const TTimed& task, const TTimed& baseline,
+                          bool untilOnDisk) {
     auto seconds = [untilOnDisk](const TTimed& timed) {
         SettleDisks();
         const auto start = std::chrono::steady_clock::now();
         timed.run();
-        if (untilOnDisk) SettleDisks();
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (untilOnDisk)
+            SettleDisks();
+        const double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         timed.cleanUp();
         return elapsed;
     };
@@ -127,17 +137,22 @@ TMeasurement MeasurePairs(int repeat, const TTimed& task, const TTimed& baseline
 void WritePlainFile(const fs::path& path, std::int64_t bytes) {
     static const std::vector<char> block = [] {
         std::vector<char> text(std::size_t{1} << 20);
-        for (std::size_t i = 0; i < text.size(); ++i) text[i] = "0123456789.E+\r\n"[i % 15];
+        for (std::size_t i = 0; i < text.size(); ++i)
+            text[i] = "0123456789.E+\r\n"[i % 15];
         return text;
     }();
     std::FILE* file = std::fopen(path.string().c_str(), "wb");
-    if (!file) throw std::runtime_error("cannot create " + path.string());
+    if (!file)
+        throw std::runtime_error("cannot create " + path.string());
     for (std::int64_t left = bytes; left > 0;) {
-        const std::size_t size = static_cast<std::size_t>(std::min<std::int64_t>(left, block.size()));
-        if (std::fwrite(block.data(), 1, size, file) != size) throw std::runtime_error("cannot write " + path.string());
+        const std::size_t size =
+            static_cast<std::size_t>(std::min<std::int64_t>(left, block.size()));
+        if (std::fwrite(block.data(), 1, size, file) != size)
+            throw std::runtime_error("cannot write " + path.string());
         left -= static_cast<std::int64_t>(size);
     }
-    if (std::fclose(file) != 0) throw std::runtime_error("cannot close " + path.string());
+    if (std::fclose(file) != 0)
+        throw std::runtime_error("cannot close " + path.string());
 }
 
 /// Reads the whole file into memory: the least that loading a picture can take.
@@ -145,7 +160,8 @@ void ReadAllBytes(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     std::vector<char> bytes(static_cast<std::size_t>(fs::file_size(path)));
     file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (file.gcount() != static_cast<std::streamsize>(bytes.size())) throw std::runtime_error("cannot read " + path.string());
+    if (file.gcount() != static_cast<std::streamsize>(bytes.size()))
+        throw std::runtime_error("cannot read " + path.string());
 }
 
 void PrintHeader(const char* what, const char* seconds) {
@@ -154,8 +170,8 @@ void PrintHeader(const char* what, const char* seconds) {
 }
 
 void PrintRow(const char* name, std::int64_t bytes, const TMeasurement& measured) {
-    std::printf("%-7s %14lld %10.3f %11.3f %9.1f %9.1f %7.2f\n", name, static_cast<long long>(bytes),
-                measured.seconds, measured.baselineSeconds,
+    std::printf("%-7s %14lld %10.3f %11.3f %9.1f %9.1f %7.2f\n", name,
+                static_cast<long long>(bytes), measured.seconds, measured.baselineSeconds,
                 static_cast<double>(bytes) / measured.seconds / 1e6, Mebibytes(PeakMemoryBytes()),
                 measured.ratio);
     std::fflush(stdout);
@@ -197,9 +213,9 @@ void TimeExports(const TOptions& options, const TPicture8& picture, bool untilOn
 void TimeLoading(const TOptions& options, const TPicture8& picture) {
     const fs::path bmp = options.folder / "reliefdxf-bench-picture.bmp";
     WriteBmp24(bmp.string(), picture);
-    const TMeasurement measured =
-        MeasurePairs(options.repeat, {[&] { benchmark::DoNotOptimize(LoadPicture(bmp.string()).Width()); }},
-                     {[&] { ReadAllBytes(bmp); }}, false);
+    const TMeasurement measured = MeasurePairs(
+        options.repeat, {[&] { benchmark::DoNotOptimize(LoadPicture(bmp.string()).Width()); }},
+        {[&] { ReadAllBytes(bmp); }}, false);
     const std::int64_t bytes = static_cast<std::int64_t>(fs::file_size(bmp));
     fs::remove(bmp);
     PrintHeader("load", "load s");
@@ -224,15 +240,19 @@ int main(int argc, char** argv) {
                     Mebibytes(std::int64_t{options.width} * options.height * 3),
                     options.folder.string().c_str(), options.repeat, LoadAverage());
         std::printf("peak memory before any export: %.1f MiB\n", Mebibytes(PeakMemoryBytes()));
-        if (options.exports) TimeExports(options, picture, false, options.repeat);
-        if (options.disk) TimeExports(options, picture, true, options.diskRepeat);
-        if (options.load) TimeLoading(options, picture);
+        if (options.exports)
+            TimeExports(options, picture, false, options.repeat);
+        if (options.disk)
+            TimeExports(options, picture, true, options.diskRepeat);
+        if (options.load)
+            TimeLoading(options, picture);
         std::printf("load average after: %.2f\n", LoadAverage());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "reliefdxf-bench: %s\n", error.what());
         return 1;
     }
-    if (options.format) benchmark::RunSpecifiedBenchmarks();
+    if (options.format)
+        benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
 }

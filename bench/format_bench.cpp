@@ -43,7 +43,8 @@ void BM_FormatDxfReal(benchmark::State& state) {
     for (auto _ : state) {
         FormatDxfReal(values[i], out);
         benchmark::DoNotOptimize(out);
-        if (++i == values.size()) i = 0;
+        if (++i == values.size())
+            i = 0;
     }
 }
 BENCHMARK(BM_FormatDxfReal);
@@ -55,7 +56,8 @@ void BM_SnprintfDxfReal(benchmark::State& state) {
     for (auto _ : state) {
         SnprintfDxfReal(values[i], out);
         benchmark::DoNotOptimize(out);
-        if (++i == values.size()) i = 0;
+        if (++i == values.size())
+            i = 0;
     }
 }
 BENCHMARK(BM_SnprintfDxfReal);

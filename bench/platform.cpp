@@ -13,7 +13,8 @@ namespace relief::bench {
 std::int64_t PeakMemoryBytes() {
 #ifdef RELIEFDXF_POSIX
     rusage usage{};
-    if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
+    if (getrusage(RUSAGE_SELF, &usage) != 0)
+        return 0;
 #ifdef __APPLE__
     return usage.ru_maxrss;  // bytes there
 #else
@@ -27,7 +28,8 @@ std::int64_t PeakMemoryBytes() {
 double LoadAverage() {
 #ifdef RELIEFDXF_POSIX
     double averages[1];
-    if (getloadavg(averages, 1) == 1) return averages[0];
+    if (getloadavg(averages, 1) == 1)
+        return averages[0];
 #endif
     return -1;
 }

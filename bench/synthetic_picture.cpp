@@ -11,7 +11,7 @@ namespace {
 
 /// A small fast generator: the picture needs noise, not statistics.
 class TNoise {
-public:
+  public:
     /// A value in -amplitude..amplitude.
     int Next(int amplitude) {
         state_ ^= state_ << 13;
@@ -20,7 +20,7 @@ public:
         return static_cast<int>(state_ % static_cast<std::uint64_t>(2 * amplitude + 1)) - amplitude;
     }
 
-private:
+  private:
     std::uint64_t state_ = 0x9E3779B97F4A7C15ULL;
 };
 
@@ -88,7 +88,8 @@ void WriteBmp24(const std::string& path, const TPicture8& picture) {
         file.write(row.data(), stride);
     }
     file.close();
-    if (!file) throw std::runtime_error("cannot write " + path);
+    if (!file)
+        throw std::runtime_error("cannot write " + path);
 }
 
 }  // namespace relief::bench

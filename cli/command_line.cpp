@@ -1,24 +1,31 @@
 #include "command_line.h"
 
 #include <QCommandLineParser>
+#include <QThread>
 
 namespace relief::cli {
 namespace {
 
 std::optional<TExportMode> ModeByName(const QString& name) {
-    if (name == "lines") return TExportMode::emLineProfiles;
-    if (name == "points") return TExportMode::emPixelPoints;
-    if (name == "bw") return TExportMode::emThresholdPoints;
+    if (name == "lines")
+        return TExportMode::emLineProfiles;
+    if (name == "points")
+        return TExportMode::emPixelPoints;
+    if (name == "bw")
+        return TExportMode::emThresholdPoints;
     return std::nullopt;
 }
 
 TParsedCommandLine UsageError(const QString& text) {
-    return {std::nullopt, (text + "\nTry 'reliefdxf-cli --help' for more information.\n").toStdString(),
+    return {std::nullopt,
+            (text + "\nTry 'reliefdxf-cli --help' for more information.\n").toStdString(),
             kExitUsage};
 }
 
-std::optional<std::string> Value(const QCommandLineParser& parser, const QCommandLineOption& option) {
-    if (!parser.isSet(option)) return std::nullopt;
+std::optional<std::string> Value(const QCommandLineParser& parser,
+                                 const QCommandLineOption& option) {
+    if (!parser.isSet(option))
+        return std::nullopt;
     return parser.value(option).toStdString();
 }
 
@@ -43,11 +50,13 @@ TParsedCommandLine ParseCommandLine(const QStringList& arguments) {
         "(\"Poin to Point (ч/б)\", a flat point for each pixel darker than the threshold). "
         "Default: lines.",
         "MODE");
-    const QCommandLineOption depth("depth", "Max depth: the height of a black pixel (default: 50).", "TEXT");
+    const QCommandLineOption depth("depth", "Max depth: the height of a black pixel (default: 50).",
+                                   "TEXT");
     const QCommandLineOption scale("scale", "Drawing units per pixel (default: 1).", "TEXT");
     const QCommandLineOption step("step", "Distance between line profiles (default: 1).", "TEXT");
     const QCommandLineOption threshold(
-        "threshold", "The bw mode writes a point for each colour sum below it (default: 750).", "TEXT");
+        "threshold", "The bw mode writes a point for each colour sum below it (default: 750).",
+        "TEXT");
     const QCommandLineOption concave("concave", "Sink the relief (default: convex, raised).");
     const QCommandLineOption matrixHeight(
         "matrix-height",
@@ -57,28 +66,51 @@ TParsedCommandLine ParseCommandLine(const QStringList& arguments) {
         "fit-width", "Derive the scale from this matrix width (default: use --scale).", "TEXT");
     const QCommandLineOption fitHeight(
         "fit-height", "Derive the scale from this matrix height (default: use --scale).", "TEXT");
+    const QCommandLineOption jobs(
+        {"j", "jobs"}, "Pictures converted at once (default: the number of cores).", "N");
+    const QCommandLineOption quiet("quiet", "No progress bar (default: one on a terminal).");
     parser.addOptions({help, output, templatePath, mode, depth, scale, step, threshold, concave,
-                       matrixHeight, fitWidth, fitHeight});
-    parser.addPositionalArgument("PICTURE", "The picture to convert (BMP or another picture format).");
+                       matrixHeight, fitWidth, fitHeight, jobs, quiet});
+    parser.addPositionalArgument(
+        "PICTURE...",
+        "The pictures to convert (BMP, PNG, JPEG or any other format recognised by its content); "
+        "each drawing is written beside its picture.");
 
-    if (!parser.parse(arguments)) return UsageError(parser.errorText());
+    if (!parser.parse(arguments))
+        return UsageError(parser.errorText());
     if (parser.isSet(help)) {
         return {std::nullopt, parser.helpText().toStdString(), kExitSuccess};
     }
     const QStringList pictures = parser.positionalArguments();
-    if (pictures.isEmpty()) return UsageError("No PICTURE given.");
-    if (pictures.size() > 1) return UsageError("Give exactly one PICTURE.");
+    if (pictures.isEmpty())
+        return UsageError("No PICTURE given.");
+    if (pictures.size() > 1 && parser.isSet(output)) {
+        return UsageError("--output names one drawing: give one PICTURE with it.");
+    }
     if (parser.isSet(fitWidth) && parser.isSet(fitHeight)) {
         return UsageError("Give --fit-width or --fit-height, not both.");
     }
 
     TCliRequest request;
-    request.picturePath = pictures.front().toStdString();
+    for (const QString& picture : pictures)
+        request.picturePaths.push_back(picture.toStdString());
+    request.jobs = QThread::idealThreadCount();
+    if (parser.isSet(jobs)) {
+        bool isNumber = false;
+        request.jobs = parser.value(jobs).toInt(&isNumber);
+        if (!isNumber || request.jobs < 1) {
+            return UsageError("--jobs needs a whole number of at least 1, not '" +
+                              parser.value(jobs) + "'.");
+        }
+    }
+    request.quiet = parser.isSet(quiet);
     request.outputPath = Value(parser, output);
     request.templatePath = Value(parser, templatePath);
     if (parser.isSet(mode)) {
         const std::optional<TExportMode> chosen = ModeByName(parser.value(mode));
-        if (!chosen) return UsageError("Unknown mode '" + parser.value(mode) + "': use lines, points or bw.");
+        if (!chosen)
+            return UsageError("Unknown mode '" + parser.value(mode) +
+                              "': use lines, points or bw.");
         request.settings.mode = *chosen;
     }
     TReliefSettings& settings = request.settings;
@@ -87,7 +119,6 @@ TParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     settings.lineStep = Value(parser, step).value_or(settings.lineStep);
     settings.threshold = Value(parser, threshold).value_or(settings.threshold);
     settings.concave = parser.isSet(concave);
-    settings.decimalSeparator = ".";
     request.matrixHeight = Value(parser, matrixHeight);
     request.fitWidth = Value(parser, fitWidth);
     request.fitHeight = Value(parser, fitHeight);

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QStringList>
-
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "relief_settings.h"
 
@@ -17,10 +17,12 @@ enum TExitCode : int {
     kExitError = 3,  // a file, conversion or picture error
 };
 
-/// One conversion as the command line asks for it, before the picture is read.
+/// The conversions the command line asks for, before any picture is read.
 struct TCliRequest {
-    std::string picturePath;
-    std::optional<std::string> outputPath;    // default: derived from the picture
+    std::vector<std::string> picturePaths;
+    int jobs = 1;                             // pictures converted at once
+    bool quiet = false;                       // no progress bar
+    std::optional<std::string> outputPath;    // one picture only; default: derived from it
     std::optional<std::string> templatePath;  // default: beside the executable
     TReliefSettings settings;                 // matrix height filled in after loading
     std::optional<std::string> matrixHeight;  // as typed; default: from the picture and scale

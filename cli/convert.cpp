@@ -16,31 +16,33 @@ TReliefSettings SizedSettings(const TCliRequest& request, const TPicture8& pictu
     const std::string& separator = settings.decimalSeparator;
     if (request.fitWidth) settings.scale = ScaleForMatrixSide(*request.fitWidth, picture.Width(), separator);
     if (request.fitHeight) settings.scale = ScaleForMatrixSide(*request.fitHeight, picture.Height(), separator);
-    settings.matrixWidth = MatrixSide(picture.Width(), settings.scale, separator).value_or(settings.matrixWidth);
-    settings.matrixHeight = MatrixSide(picture.Height(), settings.scale, separator).value_or(settings.matrixHeight);
+    // A scale that does not convert leaves the sizes the window showed on opening the picture
+    // at its default scale, so the export reports the scale rather than the matrix height.
+    const std::string openingScale = TReliefSettings{}.scale;
+    settings.matrixWidth = MatrixSide(picture.Width(), settings.scale, separator)
+                               .value_or(*MatrixSide(picture.Width(), openingScale, separator));
+    settings.matrixHeight = MatrixSide(picture.Height(), settings.scale, separator)
+                                .value_or(*MatrixSide(picture.Height(), openingScale, separator));
     if (request.matrixHeight) settings.matrixHeight = *request.matrixHeight;
     return settings;
 }
 
 }  // namespace
 
-int ConvertPicture(const TCliRequest& request, const std::string& defaultTemplate, std::ostream& out,
-                   std::ostream& err) {
+TConversionOutcome ConvertPicture(const TCliRequest& request, const std::string& picturePath,
+                                  const std::string& defaultTemplate) {
     try {
-        const TPicture8 picture = LoadPicture(request.picturePath);
+        const TPicture8 picture = LoadPicture(picturePath);
         const TReliefSettings settings = SizedSettings(request, picture);
-        const std::string output = request.outputPath.value_or(DeriveOutputPath(request.picturePath));
+        const std::string output = request.outputPath.value_or(DeriveOutputPath(picturePath));
         const TExportResult result =
             RunExport(settings, picture, picture.Width(), picture.Height(), output,
                       request.templatePath.value_or(defaultTemplate));
-        out << output << ": " << result.entities << " entities\n";
-        return kExitSuccess;
+        return {kExitSuccess, output + ": " + std::to_string(result.entities) + " entities"};
     } catch (const TProgramMessage& message) {
-        err << message.what() << '\n';
-        return kExitProgramMessage;
+        return {kExitProgramMessage, message.what()};
     } catch (const std::exception& error) {
-        err << "reliefdxf-cli: " << error.what() << '\n';
-        return kExitError;
+        return {kExitError, error.what()};
     }
 }
 

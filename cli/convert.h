@@ -1,15 +1,20 @@
 #pragma once
 
-#include <ostream>
 #include <string>
 
 #include "command_line.h"
 
 namespace relief::cli {
 
-/// Loads the picture, fills in the settings the window would derive from it, exports, and
-/// reports on `out` (success) or `err`; returns the exit status.
-int ConvertPicture(const TCliRequest& request, const std::string& defaultTemplate, std::ostream& out,
-                   std::ostream& err);
+/// How one picture's conversion ended: its exit status and the line that reports it (the
+/// drawing and its entity count, or the error's text).
+struct TConversionOutcome {
+    int exitCode = kExitSuccess;
+    std::string report;
+};
+
+/// Loads one picture, fills in the settings the window would derive from it, and exports.
+TConversionOutcome ConvertPicture(const TCliRequest& request, const std::string& picturePath,
+                                  const std::string& defaultTemplate);
 
 }  // namespace relief::cli

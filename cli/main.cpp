@@ -1,10 +1,9 @@
 #include <QCoreApplication>
 #include <QDir>
-
 #include <iostream>
 
+#include "batch.h"
 #include "command_line.h"
-#include "convert.h"
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
@@ -16,5 +15,5 @@ int main(int argc, char** argv) {
     }
     const std::string defaultTemplate =
         QDir(QCoreApplication::applicationDirPath()).filePath("or.dxf").toStdString();
-    return relief::cli::ConvertPicture(*parsed.request, defaultTemplate, std::cout, std::cerr);
+    return relief::cli::ConvertAll(*parsed.request, defaultTemplate, std::cout, std::cerr);
 }

@@ -41,8 +41,8 @@ inline char* Put(char* at, const TRealText& text) {
     return at + kDxfRealWidth;
 }
 
-inline char* PutCoordinates(char* at, const TRealText& x, const char (&yCode)[8], const TRealText& y,
-                            const char (&zCode)[8], const TRealText& z) {
+inline char* PutCoordinates(char* at, const TRealText& x, const char (&yCode)[8],
+                            const TRealText& y, const char (&zCode)[8], const TRealText& z) {
     at = Put(at, x);
     at = Put(at, yCode);
     at = Put(at, y);
@@ -72,7 +72,8 @@ inline constexpr std::size_t kPointSize =
 
 // The length of each piece of a LINE step, in the order a pair of halves (end then start at
 // one height) lays them down.
-inline constexpr std::size_t kColumnEndLength = sizeof kLineEndHead - 1 + kDxfRealWidth + sizeof kEndY - 1;
+inline constexpr std::size_t kColumnEndLength =
+    sizeof kLineEndHead - 1 + kDxfRealWidth + sizeof kEndY - 1;
 inline constexpr std::size_t kProfileEndLength = kDxfRealWidth + sizeof kEndZ - 1;
 inline constexpr std::size_t kEndThenStartLength =
     kDxfRealWidth + sizeof kLastValueEnd - 1 + sizeof kNextEntity - 1 + sizeof kLineHead - 1;
@@ -85,7 +86,7 @@ inline constexpr std::size_t kLastLength = kDxfRealWidth + sizeof kLastValueEnd 
 /// POINT records for a run of columns laid out once: a scan that writes a point for every
 /// pixel rewrites only the texts that change from row to row.
 class TPointRun {
-public:
+  public:
     /// Records for `count` columns, every text blank until set.
     explicit TPointRun(std::size_t count);
 
@@ -97,9 +98,10 @@ public:
     }
     const char* Data() const { return bytes_.data(); }
 
-private:
+  private:
     void Set(std::size_t column, std::size_t at, const TRealText& text) {
-        std::memcpy(bytes_.data() + column * dxf_records::kPointSize + at, text.chars, kDxfRealWidth);
+        std::memcpy(bytes_.data() + column * dxf_records::kPointSize + at, text.chars,
+                    kDxfRealWidth);
     }
 
     std::size_t count_;
@@ -111,7 +113,7 @@ private:
 /// by column, by profile and by height. Each piece lies in a slot of whole 16-byte words, so a
 /// step is twelve copies of fixed size.
 class TLineStepPieces {
-public:
+  public:
     /// Bytes past a step's end that Put may overwrite.
     static constexpr std::size_t kSlack = 16;
 
@@ -126,7 +128,7 @@ public:
         return PutPair(PutPair(at, pieces, heights_[from]), pieces, heights_[to]);
     }
 
-private:
+  private:
     struct TColumnPieces {
         char end[48];    // " 11", X, " 21"
         char start[32];  // X, " 20"

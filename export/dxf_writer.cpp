@@ -25,7 +25,8 @@ TDxfWriter::TDxfWriter(TOutputSink& sink, int pictureHeight, std::string scaleTe
       buffer_(new char[kBlockSize]) {}
 
 TFixed4 TDxfWriter::Scale() {
-    if (!scale_) scale_ = ParseFixed4(scaleText_, separator_);
+    if (!scale_)
+        scale_ = ParseFixed4(scaleText_, separator_);
     return *scale_;
 }
 
@@ -50,7 +51,8 @@ void TDxfWriter::Append(const char* data, std::size_t size) {
 }
 
 void TDxfWriter::Flush() {
-    if (used_ == 0) return;
+    if (used_ == 0)
+        return;
     sink_.Write(buffer_.get(), used_);
     used_ = 0;
 }
@@ -66,14 +68,17 @@ void TDxfWriter::CopyTemplate(std::istream& templateText, const std::string& tem
     for (;;) {
         templateText.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
         const std::size_t got = static_cast<std::size_t>(templateText.gcount());
-        if (templateText.bad()) throw TFileError("Cannot read the template '" + templateName + "'");
+        if (templateText.bad())
+            throw TFileError("Cannot read the template '" + templateName + "'");
         const char* begin = chunk.data();
         const char* end = begin + got;
         const char* stop = static_cast<const char*>(std::memchr(begin, kCtrlZ, got));
-        if (stop) end = stop;
+        if (stop)
+            end = stop;
         const char* run = begin;
         for (const char* p = begin; p != end; ++p) {
-            if (*p != '\r' && *p != '\n') continue;
+            if (*p != '\r' && *p != '\n')
+                continue;
             Append(run, static_cast<std::size_t>(p - run));
             lineStarted = true;
             if (*p == '\n') {
@@ -83,14 +88,18 @@ void TDxfWriter::CopyTemplate(std::istream& templateText, const std::string& tem
             run = p + 1;
         }
         Append(run, static_cast<std::size_t>(end - run));
-        if (end != run) lineStarted = true;
-        if (stop || got < chunk.size()) break;
+        if (end != run)
+            lineStarted = true;
+        if (stop || got < chunk.size())
+            break;
     }
-    if (lineStarted) Append("\r\n");
+    if (lineStarted)
+        Append("\r\n");
 }
 
 void TDxfWriter::WritePoints(const TPointRun& run, std::size_t count) {
-    if (count == 0) return;
+    if (count == 0)
+        return;
     const std::size_t size = count * dxf_records::kPointSize;
     // A long run goes to the sink as it lies rather than through the block.
     if (size < kBlockSize / 4) {

@@ -25,7 +25,7 @@ double ScaledCoordinate(TFixed4 scale, double units);
 /// line, CR LF after each. Bytes are gathered in a large block and handed to the sink in few
 /// writes.
 class TDxfWriter {
-public:
+  public:
     /// `pictureHeight` flips the Y axis; the scale text is converted at the first coordinate.
     TDxfWriter(TOutputSink& sink, int pictureHeight, std::string scaleText, std::string separator);
 
@@ -68,7 +68,7 @@ public:
     /// The scale, converted on first use; throws TConversionError.
     TFixed4 Scale();
 
-private:
+  private:
     static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
     // Longer than any record and what a step's pieces may write past it, so one check before a
     // record leaves room for all of it.
@@ -76,7 +76,9 @@ private:
 
     void Append(const char* data, std::size_t size);
     template <std::size_t N>
-    void Append(const char (&literal)[N]) { Append(literal, N - 1); }
+    void Append(const char (&literal)[N]) {
+        Append(literal, N - 1);
+    }
     /// Where the next record goes, with room for the longest one.
     char* RecordRoom();
     void RecordEnd(char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
@@ -93,7 +95,8 @@ private:
 };
 
 inline char* TDxfWriter::RecordRoom() {
-    if (kBlockSize - used_ < kLongestRecord) Flush();
+    if (kBlockSize - used_ < kLongestRecord)
+        Flush();
     return buffer_.get() + used_;
 }
 

@@ -23,7 +23,9 @@ std::string Utf8FromPath(const fs::path& path) {
     return std::string(text.begin(), text.end());
 }
 
-std::string LastSystemError() { return std::strerror(errno); }
+std::string LastSystemError() {
+    return std::strerror(errno);
+}
 
 /// A name beside the target that no other file has yet.
 fs::path TemporaryBeside(const fs::path& target) {
@@ -34,7 +36,8 @@ fs::path TemporaryBeside(const fs::path& target) {
         fs::path candidate = target;
         candidate += suffix;
         std::error_code error;
-        if (!fs::exists(fs::symlink_status(candidate, error))) return candidate;
+        if (!fs::exists(fs::symlink_status(candidate, error)))
+            return candidate;
     }
 }
 
@@ -54,21 +57,25 @@ TTemplateFile::TTemplateFile(const std::string& pathUtf8) : path_(pathUtf8) {
 }
 
 TOutputFile::TOutputFile(const std::string& pathUtf8) : path_(pathUtf8) {
-    if (path_.empty()) throw TFileError("No picture has been opened: there is no output file to write");
+    if (path_.empty())
+        throw TFileError("No picture has been opened: there is no output file to write");
     fs::path target = PathFromUtf8(pathUtf8);
     std::error_code error;
     const fs::file_status status = fs::status(target, error);
-    if (fs::is_directory(status)) throw TFileError("Cannot write '" + path_ + "': it is a folder");
+    if (fs::is_directory(status))
+        throw TFileError("Cannot write '" + path_ + "': it is a folder");
 
     const bool inPlace = fs::exists(status) && !fs::is_regular_file(status);
     if (!inPlace && fs::is_symlink(fs::symlink_status(target, error))) {
         // Replace the file the link points to and keep the link.
         const fs::path resolved = fs::canonical(target, error);
-        if (!error) target = resolved;
+        if (!error)
+            target = resolved;
     }
     targetPath_ = Utf8FromPath(target);
     const fs::path opened = inPlace ? target : TemporaryBeside(target);
-    if (!inPlace) temporaryPath_ = Utf8FromPath(opened);
+    if (!inPlace)
+        temporaryPath_ = Utf8FromPath(opened);
 
     // The writer hands over large blocks: let them go straight to the system.
     stream_.rdbuf()->pubsetbuf(nullptr, 0);
@@ -82,7 +89,8 @@ TOutputFile::TOutputFile(const std::string& pathUtf8) : path_(pathUtf8) {
 }
 
 TOutputFile::~TOutputFile() {
-    if (committed_ || temporaryPath_.empty()) return;
+    if (committed_ || temporaryPath_.empty())
+        return;
     stream_.close();
     std::error_code ignored;
     fs::remove(PathFromUtf8(temporaryPath_), ignored);
@@ -95,24 +103,29 @@ void TOutputFile::Fail(const std::string& action) const {
 void TOutputFile::Write(const char* data, std::size_t size) {
     errno = 0;
     stream_.write(data, static_cast<std::streamsize>(size));
-    if (!stream_) Fail("write");
+    if (!stream_)
+        Fail("write");
 }
 
 void TOutputFile::Commit() {
     errno = 0;
     stream_.flush();
-    if (!stream_) Fail("write");
+    if (!stream_)
+        Fail("write");
     stream_.close();
-    if (!stream_) Fail("write");
+    if (!stream_)
+        Fail("write");
     if (!temporaryPath_.empty()) {
         const fs::path temporary = PathFromUtf8(temporaryPath_);
         const fs::path target = PathFromUtf8(targetPath_);
         std::error_code error;
         // A drawing that replaces another keeps the other's permissions.
         const fs::file_status previous = fs::status(target, error);
-        if (!error && fs::exists(previous)) fs::permissions(temporary, previous.permissions(), error);
+        if (!error && fs::exists(previous))
+            fs::permissions(temporary, previous.permissions(), error);
         fs::rename(temporary, target, error);
-        if (error) throw TFileError("Cannot replace '" + path_ + "': " + error.message());
+        if (error)
+            throw TFileError("Cannot replace '" + path_ + "': " + error.message());
     }
     committed_ = true;
 }

@@ -8,7 +8,7 @@ namespace relief {
 
 /// Where the drawing's bytes go: a file in an export, memory in tests.
 class TOutputSink {
-public:
+  public:
     virtual ~TOutputSink() = default;
     /// Takes the bytes or throws TFileError.
     virtual void Write(const char* data, std::size_t size) = 0;
@@ -16,14 +16,14 @@ public:
 
 /// The header template, open for reading for the whole export.
 class TTemplateFile {
-public:
+  public:
     /// Opens the template; throws TFileError naming it when missing, a folder or unreadable.
     explicit TTemplateFile(const std::string& pathUtf8);
 
     std::istream& Stream() { return stream_; }
     const std::string& Path() const { return path_; }
 
-private:
+  private:
     std::string path_;
     std::ifstream stream_;
 };
@@ -32,7 +32,7 @@ private:
 /// it and renamed over it by Commit, so a failed export leaves a previous drawing as it was
 /// and no partial file; an existing device or pipe is written in place.
 class TOutputFile : public TOutputSink {
-public:
+  public:
     /// Creates the temporary file (or opens the device); throws TFileError naming the output.
     explicit TOutputFile(const std::string& pathUtf8);
     /// Removes the temporary file unless the drawing was committed.
@@ -44,7 +44,7 @@ public:
     /// Flushes and closes the file and puts it in place of the output; throws TFileError.
     void Commit();
 
-private:
+  private:
     [[noreturn]] void Fail(const std::string& action) const;
 
     std::string path_;           // the output as the user named it

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <optional>
+#include <string>
 
 #include "errors.h"
 #include "scan_texts.h"
@@ -20,9 +20,12 @@ std::int64_t ProfileRow(double y, const TReliefSettings& settings) {
     } catch (const TConversionError&) {
         throw TProgramMessage(kScaleMessage);
     }
-    if (scale.IsZero()) throw TProgramMessage(kScaleMessage);
-    const std::optional<std::int64_t> row = RoundHalfEven(static_cast<TExtended>(y) / scale.ToExtended());
-    if (!row) throw TProgramMessage(kScaleMessage);
+    if (scale.IsZero())
+        throw TProgramMessage(kScaleMessage);
+    const std::optional<std::int64_t> row =
+        RoundHalfEven(static_cast<TExtended>(y) / scale.ToExtended());
+    if (!row)
+        throw TProgramMessage(kScaleMessage);
     return *row;
 }
 
@@ -77,20 +80,43 @@ std::int64_t WriteProfile(TDxfWriter& writer, TProfileTexts& texts, const TRgb* 
 
 double CheckedLineStep(TFixed4 lineStep, const TReliefSettings& settings) {
     const double step = std::fabs(lineStep.ToDouble());
-    if (step == 0) throw TProgramMessage(kLineStepMessage);
-    TExtended bound;
+    if (step == 0)
+        throw TProgramMessage(kLineStepMessage);
+    TReal64 bound;
     try {
         bound = ParseReal(settings.matrixHeight, settings.decimalSeparator);
     } catch (const TConversionError&) {
         return step;  // the scan reports the bound itself, at its turn
     }
-    if (bound < 0) return step;
+    if (bound.Compare(0.0) < 0)
+        return step;
     // y only grows while y + step > y, and that holds for every smaller y if it holds for
     // the largest double not above the bound.
-    double last = static_cast<double>(std::fmin(bound, std::numeric_limits<double>::max()));
-    if (static_cast<TExtended>(last) > bound) last = std::nextafter(last, 0.0);
-    if (last + step == last) throw TProgramMessage(kLineStepMessage);
+    const double last = bound.LargestDoubleNotAbove();
+    if (last + step == last)
+        throw TProgramMessage(kLineStepMessage);
     return step;
+}
+
+void CheckProfileCount(double lineStep, const TReliefSettings& settings, int pictureWidth) {
+    TReal64 bound;
+    try {
+        bound = ParseReal(settings.matrixHeight, settings.decimalSeparator);
+    } catch (const TConversionError&) {
+        return;  // the scan reports the bound itself, at its turn
+    }
+    if (bound.Compare(0.0) < 0)
+        return;
+    const TExtended profiles = std::floor(bound.ToLongDouble() / lineStep) + 1;
+    const TExtended moves = profiles * (static_cast<TExtended>(pictureWidth) + 1);
+    if (profiles <= kMaxProfiles && moves <= kMaxProfileMoves)
+        return;
+    throw TConversionError("The matrix height '" + settings.matrixHeight +
+                           "' with the line step '" + settings.lineStep + "' gives " +
+                           FormatGeneral(profiles, settings.decimalSeparator) + " profiles of " +
+                           std::to_string(std::int64_t{pictureWidth} + 1) +
+                           " moves: an export takes at most " + std::to_string(kMaxProfiles) +
+                           " profiles and " + std::to_string(kMaxProfileMoves) + " moves");
 }
 
 void ExportLineProfiles(TDxfWriter& writer, const TReliefSettings& settings,
@@ -105,8 +131,9 @@ void ExportLineProfiles(TDxfWriter& writer, const TReliefSettings& settings,
     for (;;) {
         // The bound is compared at extended precision: "0.1" as an extended is below the
         // double y that 0.0 + 0.1 gives, so that profile is not written.
-        const TExtended bound = ParseReal(settings.matrixHeight, settings.decimalSeparator);
-        if (bound < static_cast<TExtended>(y)) break;
+        const TReal64 bound = ParseReal(settings.matrixHeight, settings.decimalSeparator);
+        if (bound.Compare(y) < 0)
+            break;
 
         const std::int64_t row = ProfileRow(y, settings);
         if (!texts) {

@@ -15,6 +15,16 @@ inline constexpr const char* kLineStepMessage = "шаг между строка�
 /// the bound text; throws TProgramMessage with kLineStepMessage when it cannot.
 double CheckedLineStep(TFixed4 lineStep, const TReliefSettings& settings);
 
+/// The most profiles, and pixel moves over all profiles, that one export may scan: more would
+/// run for hours and fill disks with profiles of white.
+inline constexpr std::int64_t kMaxProfiles = std::int64_t{1} << 24;
+inline constexpr std::int64_t kMaxProfileMoves = std::int64_t{1} << 36;
+
+/// Checks that the profiles from 0 to the bound, `lineStep` apart, with pictureWidth + 1 moves
+/// each, stay within kMaxProfiles and kMaxProfileMoves; throws TConversionError naming the
+/// bound and the step when they do not.
+void CheckProfileCount(double lineStep, const TReliefSettings& settings, int pictureWidth);
+
 /// Writes one staircase of LINEs per profile, y = 0, step, 2 step... while y does not exceed
 /// the matrix height; consecutive profiles run in opposite directions. Throws TProgramMessage
 /// (kScaleMessage) or TConversionError.

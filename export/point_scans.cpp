@@ -14,7 +14,7 @@ constexpr std::size_t kRunColumns = 8192;
 
 /// The colour sums of one row of the scan: the picture's pixels, white beyond its edges.
 class TRowSums {
-public:
+  public:
     TRowSums(const TPicture8& picture, std::int64_t row, std::int64_t lastColumn)
         : pixels_(row < picture.Height() ? picture.Row(static_cast<int>(row)) : nullptr),
           inside_(pixels_ ? std::min<std::int64_t>(picture.Width(), lastColumn + 1) : 0) {}
@@ -22,7 +22,7 @@ public:
         return column < inside_ ? ColorSum(pixels_[column]) : kWhiteSum;
     }
 
-private:
+  private:
     const TRgb* pixels_;
     std::int64_t inside_;
 };
@@ -49,7 +49,8 @@ void ExportEveryPixel(TDxfWriter& writer, const TPicture8& picture, int pictureW
             const std::size_t part = std::min(points.Count(), count - first);
             for (std::size_t i = 0; i < part; ++i) {
                 const std::int64_t column = static_cast<std::int64_t>(first + i);
-                if (inParts || row == 0) points.SetX(i, columns[column]);
+                if (inParts || row == 0)
+                    points.SetX(i, columns[column]);
                 points.SetYZ(i, y, heights[sums[column]]);
             }
             writer.WritePoints(points, part);
@@ -70,8 +71,8 @@ std::int64_t ConvertThreshold(const TReliefSettings& settings) {
 void ExportPoints(TDxfWriter& writer, const TReliefSettings& settings, const TPicture8& picture,
                   int pictureWidth, int pictureHeight, std::int64_t threshold) {
     if (settings.mode == TExportMode::emPixelPoints) {
-        const THeightTexts heights(THeightTable(ParseFixed4(settings.maxDepth, settings.decimalSeparator),
-                                                ReliefSign(settings)));
+        const THeightTexts heights(THeightTable(
+            ParseFixed4(settings.maxDepth, settings.decimalSeparator), ReliefSign(settings)));
         ExportEveryPixel(writer, picture, pictureWidth, pictureHeight, heights);
         return;
     }
@@ -86,10 +87,12 @@ void ExportPoints(TDxfWriter& writer, const TReliefSettings& settings, const TPi
         const TRowSums sums(picture, row, pictureWidth);
         std::optional<TRealText> y;
         for (std::int64_t column = 0; column <= pictureWidth; ++column) {
-            if (!(threshold > sums[column])) continue;
+            if (!(threshold > sums[column]))
+                continue;
             if (!y) {
                 y = RowY(writer, row);
-                if (!columns) columns.emplace(writer, 0, pictureWidth);
+                if (!columns)
+                    columns.emplace(writer, 0, pictureWidth);
             }
             writer.WritePoint((*columns)[column], *y, flat);
         }

@@ -7,8 +7,8 @@
 
 namespace relief {
 
-TExportResult RunExport(const TReliefSettings& settings, const TPicture8& picture,
-                        int pictureWidth, int pictureHeight, const std::string& outputPath,
+TExportResult RunExport(const TReliefSettings& settings, const TPicture8& picture, int pictureWidth,
+                        int pictureHeight, const std::string& outputPath,
                         const std::string& templatePath) {
     const bool lines = settings.mode == TExportMode::emLineProfiles;
     // The point modes check the threshold before any file is opened.
@@ -20,6 +20,7 @@ TExportResult RunExport(const TReliefSettings& settings, const TPicture8& pictur
     if (lines) {
         const double step =
             CheckedLineStep(ParseFixed4(settings.lineStep, settings.decimalSeparator), settings);
+        CheckProfileCount(step, settings, picture.Width());
         writer.CopyTemplate(templateFile.Stream(), templateFile.Path());
         ExportLineProfiles(writer, settings, picture, step);
     } else {

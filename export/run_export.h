@@ -17,8 +17,8 @@ struct TExportResult {
 /// the scan's entities, the trailer. The drawing replaces the output only when complete.
 /// Throws TProgramMessage (one of the program's own messages), TConversionError or TFileError;
 /// on any of them a previous output is left as it was.
-TExportResult RunExport(const TReliefSettings& settings, const TPicture8& picture,
-                        int pictureWidth, int pictureHeight, const std::string& outputPath,
+TExportResult RunExport(const TReliefSettings& settings, const TPicture8& picture, int pictureWidth,
+                        int pictureHeight, const std::string& outputPath,
                         const std::string& templatePath);
 
 }  // namespace relief

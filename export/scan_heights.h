@@ -9,13 +9,16 @@ namespace relief {
 
 /// The export height of every colour sum for one export: a height depends on the sum alone.
 class THeightTable {
-public:
+  public:
     THeightTable(TFixed4 maxDepth, int reliefSign) {
-        for (int sum = 0; sum <= kWhiteSum; ++sum) heights_[sum] = PixelHeight(sum, maxDepth, reliefSign);
+        for (int sum = 0; sum <= kWhiteSum; ++sum)
+            heights_[sum] = PixelHeight(sum, maxDepth, reliefSign);
     }
-    const double& operator[](int colorSum) const { return heights_[static_cast<std::size_t>(colorSum)]; }
+    const double& operator[](int colorSum) const {
+        return heights_[static_cast<std::size_t>(colorSum)];
+    }
 
-private:
+  private:
     std::array<double, kWhiteSum + 1> heights_{};
 };
 

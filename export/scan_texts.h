@@ -13,7 +13,7 @@ namespace relief {
 /// The X text of every column a scan visits, made once per export: an X depends on the
 /// column alone.
 class TColumnTexts {
-public:
+  public:
     /// Texts for columns `first` to `last`; throws TConversionError when the scale does not
     /// convert.
     TColumnTexts(TDxfWriter& writer, std::int64_t first, std::int64_t last);
@@ -23,14 +23,14 @@ public:
     std::int64_t First() const { return first_; }
     std::span<const TRealText> All() const { return texts_; }
 
-private:
+  private:
     std::int64_t first_;
     std::vector<TRealText> texts_;
 };
 
 /// The Z text of every colour sum, made once per export: a height depends on the sum alone.
 class THeightTexts {
-public:
+  public:
     explicit THeightTexts(const THeightTable& heights);
     /// The same text for every sum.
     explicit THeightTexts(const TRealText& text) { texts_.fill(text); }
@@ -40,7 +40,7 @@ public:
     /// Every text, indexed by colour sum.
     std::span<const TRealText> All() const { return texts_; }
 
-private:
+  private:
     std::array<TRealText, kWhiteSum + 1> texts_{};
 };
 

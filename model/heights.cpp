@@ -14,9 +14,9 @@ double PixelHeight(int colorSum, TFixed4 maxDepth, int reliefSign) {
 
 double PreviewHeight(int colorSum, TFixed4 maxDepth, bool convex) {
     const TExtended depth = maxDepth.ToExtended();
-    const TExtended value =
-        convex ? -(depth * colorSum / kWhiteSum)
-               : -(depth - depth * (static_cast<TExtended>(colorSum) / kWhiteSum));
+    const TExtended value = convex
+                                ? -(depth * colorSum / kWhiteSum)
+                                : -(depth - depth * (static_cast<TExtended>(colorSum) / kWhiteSum));
     const std::optional<std::int64_t> hundredths = RoundHalfEven(value / 0.01L);
     return static_cast<double>(static_cast<TExtended>(hundredths.value_or(0)) * 0.01L);
 }

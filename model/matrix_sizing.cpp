@@ -18,7 +18,8 @@ std::optional<std::string> MatrixSide(int pixels, std::string_view scaleText,
 }
 
 std::string ScaleForMatrixSide(std::string_view sideText, int pixels, std::string_view separator) {
-    if (pixels == 0) throw TProgramMessage(kSizeMessage);
+    if (pixels == 0)
+        throw TProgramMessage(kSizeMessage);
     TFixed4 side;
     try {
         side = ParseFixed4(sideText, separator);

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <system_error>
 
@@ -9,9 +10,6 @@
 
 namespace relief {
 namespace {
-
-static_assert(std::numeric_limits<TExtended>::digits == 64,
-              "the line-profile bound needs a real with a 64-bit mantissa");
 
 /// A decimal number as written: 0.digits x 10^exponent10, `digits` without leading or
 /// trailing zeros, empty for zero.
@@ -25,11 +23,15 @@ struct TDecimal {
 // saturating keeps the arithmetic on them from overflowing.
 constexpr std::int64_t kExponentCap = 1'000'000'000'000;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 std::int64_t Saturate(std::int64_t value) {
-    if (value > kExponentCap) return kExponentCap;
-    if (value < -kExponentCap) return -kExponentCap;
+    if (value > kExponentCap)
+        return kExponentCap;
+    if (value < -kExponentCap)
+        return -kExponentCap;
     return value;
 }
 
@@ -38,10 +40,12 @@ std::optional<TDecimal> ScanDecimal(std::string_view text, std::string_view sepa
     TDecimal number;
     std::size_t i = 0;
     auto skipBlanks = [&] {
-        while (i < text.size() && text[i] == ' ') ++i;
+        while (i < text.size() && text[i] == ' ')
+            ++i;
     };
     skipBlanks();
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) number.negative = text[i++] == '-';
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        number.negative = text[i++] == '-';
 
     std::string mantissa;
     std::int64_t integerDigits = 0;
@@ -53,24 +57,32 @@ std::optional<TDecimal> ScanDecimal(std::string_view text, std::string_view sepa
     if (!separator.empty() && text.substr(i).starts_with(separator)) {
         hasSeparator = true;
         i += separator.size();
-        while (i < text.size() && IsDigit(text[i])) mantissa += text[i++];
+        while (i < text.size() && IsDigit(text[i]))
+            mantissa += text[i++];
     }
-    if (mantissa.empty() && !hasSeparator) return std::nullopt;
+    if (mantissa.empty() && !hasSeparator)
+        return std::nullopt;
 
     std::int64_t exponent = 0;
     if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
         ++i;
         bool negativeExponent = false;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) negativeExponent = text[i++] == '-';
-        if (i == text.size() || !IsDigit(text[i])) return std::nullopt;
-        while (i < text.size() && IsDigit(text[i])) exponent = Saturate(exponent * 10 + (text[i++] - '0'));
-        if (negativeExponent) exponent = -exponent;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            negativeExponent = text[i++] == '-';
+        if (i == text.size() || !IsDigit(text[i]))
+            return std::nullopt;
+        while (i < text.size() && IsDigit(text[i]))
+            exponent = Saturate(exponent * 10 + (text[i++] - '0'));
+        if (negativeExponent)
+            exponent = -exponent;
     }
     skipBlanks();
-    if (i != text.size()) return std::nullopt;
+    if (i != text.size())
+        return std::nullopt;
 
     const std::size_t first = mantissa.find_first_not_of('0');
-    if (first == std::string::npos) return number;  // zero, whatever the exponent
+    if (first == std::string::npos)
+        return number;  // zero, whatever the exponent
     const std::size_t last = mantissa.find_last_not_of('0');
     number.digits = mantissa.substr(first, last - first + 1);
     number.exponent10 = Saturate(integerDigits - static_cast<std::int64_t>(first) + exponent);
@@ -91,19 +103,24 @@ std::int64_t TFixed4::Rounded() const {
     const std::int64_t whole = count / 10000;
     const std::int64_t rest = count % 10000;  // carries the sign of count
     const bool odd = whole % 2 != 0;
-    if (rest > 5000 || (rest == 5000 && odd)) return whole + 1;
-    if (rest < -5000 || (rest == -5000 && odd)) return whole - 1;
+    if (rest > 5000 || (rest == 5000 && odd))
+        return whole + 1;
+    if (rest < -5000 || (rest == -5000 && odd))
+        return whole - 1;
     return whole;
 }
 
 TFixed4 ParseFixed4(std::string_view text, std::string_view separator) {
     const std::optional<TDecimal> number = ScanDecimal(text, separator);
-    if (!number) ThrowNotANumber(text);
-    if (number->digits.empty()) return {};
+    if (!number)
+        ThrowNotANumber(text);
+    if (number->digits.empty())
+        return {};
 
     // count = 0.digits x 10^(exponent10 + 4), rounded half to even; 19 digits fit a uint64_t.
     const std::int64_t integerDigits = number->exponent10 + 4;
-    if (integerDigits > 19) ThrowOutOfRange(text);
+    if (integerDigits > 19)
+        ThrowOutOfRange(text);
     const std::string& digits = number->digits;
     std::uint64_t magnitude = 0;
     for (std::int64_t k = 0; k < integerDigits; ++k) {
@@ -118,42 +135,41 @@ TFixed4 ParseFixed4(std::string_view text, std::string_view separator) {
         const bool moreFollow = at + 1 < digits.size();  // digits has no trailing zeros
         roundUp = digits[at] > '5' || (digits[at] == '5' && (moreFollow || (magnitude & 1) != 0));
     }
-    if (roundUp) ++magnitude;
+    if (roundUp)
+        ++magnitude;
 
     constexpr std::uint64_t kMaxPositive = std::numeric_limits<std::int64_t>::max();
-    if (magnitude > kMaxPositive + (number->negative ? 1 : 0)) ThrowOutOfRange(text);
+    if (magnitude > kMaxPositive + (number->negative ? 1 : 0))
+        ThrowOutOfRange(text);
     TFixed4 result;
     result.count = number->negative ? static_cast<std::int64_t>(0 - magnitude)
                                     : static_cast<std::int64_t>(magnitude);
     return result;
 }
 
-TExtended ParseReal(std::string_view text, std::string_view separator) {
+TReal64 ParseReal(std::string_view text, std::string_view separator) {
     const std::optional<TDecimal> number = ScanDecimal(text, separator);
-    if (!number) ThrowNotANumber(text);
-    if (number->digits.empty()) return number->negative ? -0.0L : 0.0L;
-
-    const std::string normal = "0." + number->digits + "e" + std::to_string(number->exponent10);
-    TExtended value = 0;
-    const auto [end, error] = std::from_chars(normal.data(), normal.data() + normal.size(), value);
-    if (error == std::errc::result_out_of_range) {
-        // Too small for any extended real: the nearest one is zero.
-        if (number->exponent10 < 0) return number->negative ? -0.0L : 0.0L;
+    if (!number)
+        ThrowNotANumber(text);
+    try {
+        return DecimalToReal64(number->negative, number->digits, number->exponent10);
+    } catch (const TReal64Overflow&) {
         ThrowOutOfRange(text);
     }
-    if (error != std::errc() || end != normal.data() + normal.size()) ThrowNotANumber(text);
-    return number->negative ? -value : value;
 }
 
 std::string FormatGeneral(TExtended value, std::string_view separator) {
-    if (std::isnan(value)) return "NAN";
-    if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
-    if (value == 0) return "0";
+    if (std::isnan(value))
+        return "NAN";
+    if (std::isinf(value))
+        return value < 0 ? "-INF" : "INF";
+    if (value == 0)
+        return "0";
 
     // "d.dddddddddddddde+x": the 15 significant digits, correctly rounded.
     char buffer[64];
-    const auto [end, error] =
-        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, 14);
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                            std::chars_format::scientific, 14);
     const std::string_view scientific(buffer, static_cast<std::size_t>(end - buffer));
     const std::size_t exponentAt = scientific.find('e');
     std::string digits;
@@ -198,12 +214,15 @@ std::string FormatGeneral(TExtended value, std::string_view separator) {
 std::optional<std::int64_t> RoundHalfEven(TExtended value) {
     // 2^63 is exact in the extended format; the range check must come before the cast.
     constexpr TExtended kLimit = 9223372036854775808.0L;
-    if (!std::isfinite(value) || value < -kLimit || value >= kLimit) return std::nullopt;
+    if (!std::isfinite(value) || value < -kLimit || value >= kLimit)
+        return std::nullopt;
     const TExtended floor = std::floor(value);
     const TExtended fraction = value - floor;  // exact: both share the binade's spacing
     TExtended rounded = floor;
-    if (fraction > 0.5L || (fraction == 0.5L && std::fmod(floor, 2.0L) != 0)) rounded += 1;
-    if (rounded >= kLimit) return std::nullopt;
+    if (fraction > 0.5L || (fraction == 0.5L && std::fmod(floor, 2.0L) != 0))
+        rounded += 1;
+    if (rounded >= kLimit)
+        return std::nullopt;
     return static_cast<std::int64_t>(rounded);
 }
 

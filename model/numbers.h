@@ -5,10 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "real64.h"
+
 namespace relief {
 
-/// A real with a 64-bit mantissa (x87 extended precision), the precision of the
-/// line-profile scan's bound.
+/// Intermediate reals of at least double precision: x87 extended where the compiler has it.
 using TExtended = long double;
 
 /// A fixed-point number with exactly four decimals: a signed count of ten-thousandths.
@@ -29,9 +30,10 @@ struct TFixed4 {
 /// throws TConversionError naming the text when it is not such a number or out of range.
 TFixed4 ParseFixed4(std::string_view text, std::string_view separator);
 
-/// The same syntax as ParseFixed4, converted to the nearest TExtended with no rounding to
-/// four decimals; throws TConversionError naming the text on bad syntax or overflow.
-TExtended ParseReal(std::string_view text, std::string_view separator);
+/// The same syntax as ParseFixed4, converted to the nearest real with a 64-bit mantissa and
+/// no rounding to four decimals; throws TConversionError naming the text on bad syntax or
+/// overflow.
+TReal64 ParseReal(std::string_view text, std::string_view separator);
 
 /// The window's notation of a number: 15 significant digits, trailing zeros dropped, plain
 /// between 1E-4 and 1E15, otherwise scientific ("1E-5", "1.5E20").

@@ -16,11 +16,12 @@ struct TRgb {
 
 /// A raster picture, (0, 0) at the top-left; either size may be zero (an empty picture).
 class TPicture8 {
-public:
+  public:
     TPicture8() = default;
     /// A white picture of the given size.
     TPicture8(int width, int height)
-        : width_(width), height_(height),
+        : width_(width),
+          height_(height),
           pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {}
     /// A picture from its pixels, row by row from the top: width x height of them.
     TPicture8(int width, int height, std::vector<TRgb> pixels)
@@ -39,9 +40,10 @@ public:
         return x >= 0 && y >= 0 && x < width_ && y < height_;
     }
 
-private:
+  private:
     std::size_t Index(int x, int y) const {
-        return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+               static_cast<std::size_t>(x);
     }
 
     int width_ = 0;
@@ -52,12 +54,15 @@ private:
 /// The pixel's colour, or white for any position outside the picture (the scans read
 /// beyond its edges and rely on that).
 inline TRgb PixelColor(const TPicture8& picture, std::int64_t x, std::int64_t y) {
-    if (!picture.Contains(x, y)) return TRgb{};
+    if (!picture.Contains(x, y))
+        return TRgb{};
     return picture.At(static_cast<int>(x), static_cast<int>(y));
 }
 
 /// R + G + B: 0 for black to 765 for white.
-inline int ColorSum(TRgb color) { return color.r + color.g + color.b; }
+inline int ColorSum(TRgb color) {
+    return color.r + color.g + color.b;
+}
 
 /// The largest colour sum, that of white.
 constexpr int kWhiteSum = 765;

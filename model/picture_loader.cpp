@@ -1,16 +1,18 @@
 #include "picture_loader.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
-
 #include <algorithm>
+#include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
+#include <utility>
 #include <vector>
 
+#include "bmp_layout.h"
 #include "errors.h"
 
 namespace relief {
@@ -23,54 +25,40 @@ constexpr std::int64_t kAlwaysAllowedPixels = std::int64_t{1} << 22;
 // The decoder works in 32-bit pixels.
 constexpr std::int64_t kDecodedBytesPerPixel = 4;
 
-[[noreturn]] void Fail(const QString& path, const QString& reason) {
-    throw TFileError(QStringLiteral("Cannot load picture '%1': %2").arg(path, reason).toStdString());
+[[noreturn]] void Fail(const QString& name, const QString& reason) {
+    throw TFileError(
+        QStringLiteral("Cannot load picture '%1': %2").arg(name, reason).toStdString());
 }
 
-/// What a BMP header says about the pixels that must follow it.
-struct TBmpClaim {
-    std::int64_t width = 0;
-    std::int64_t height = 0;
-    /// Bytes the file needs when its pixels are stored uncompressed; 0 when compressed.
-    std::int64_t uncompressedBytes = 0;
-};
-
-std::uint32_t LittleEndian(const QByteArray& bytes, int at, int size) {
-    std::uint32_t value = 0;
-    for (int i = size - 1; i >= 0; --i) value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
-    return value;
+/// Why the decoder gave up, in words a user can act on (its own texts are "Unknown error"
+/// and the like).
+QString DecoderFailure(const QImageReader& reader) {
+    switch (reader.error()) {
+        case QImageReader::UnsupportedFormatError:
+            return QStringLiteral("it is not a picture in a format this program reads");
+        case QImageReader::DeviceError:
+            return QStringLiteral("it cannot be read: ") + reader.device()->errorString();
+        default:
+            return QStringLiteral(
+                "its picture data is corrupt or of a kind this program cannot decode");
+    }
 }
 
-/// The size a BMP file claims, read before any decoding so that a lying header is refused
-/// before the decoder allocates for it; nothing for other files.
-std::optional<TBmpClaim> ReadBmpClaim(QFile& file) {
-    const QByteArray head = file.peek(34);
-    if (head.size() < 26 || !head.startsWith("BM")) return std::nullopt;
-    const std::uint32_t headerSize = LittleEndian(head, 14, 4);
-    TBmpClaim claim;
-    std::int64_t bitsPerPixel = 0;
-    bool uncompressed = false;
-    if (headerSize == 12) {  // the oldest header: 16-bit sizes, never compressed
-        claim.width = LittleEndian(head, 18, 2);
-        claim.height = LittleEndian(head, 20, 2);
-        bitsPerPixel = LittleEndian(head, 24, 2);
-        uncompressed = true;
-    } else if (head.size() >= 34 && headerSize >= 40 && headerSize != 64) {
-        claim.width = static_cast<std::int32_t>(LittleEndian(head, 18, 4));
-        claim.height = static_cast<std::int32_t>(LittleEndian(head, 22, 4));  // negative: top-down
-        bitsPerPixel = LittleEndian(head, 28, 2);
-        const std::uint32_t compression = LittleEndian(head, 30, 4);
-        uncompressed = compression == 0 || compression == 3 || compression == 6;
-    } else {
-        return std::nullopt;  // rare headers: the decoder judges them alone
+/// Checks a BMP file's headers, and its runs when run-length coded, before the decoder sees
+/// them: it trusts what they claim.
+void CheckBmp(QIODevice& device, const TBmpLayout& layout, const QString& name) {
+    try {
+        const TBmpCoding coding = CheckBmpLayout(layout, device.size());
+        if (coding == TBmpCoding::bcRaw)
+            return;
+        device.seek(layout.pixelOffset);
+        const QByteArray runs = device.readAll();
+        device.seek(0);
+        CheckBmpRuns(layout, coding,
+                     std::string_view(runs.constData(), static_cast<std::size_t>(runs.size())));
+    } catch (const TBmpFault& fault) {
+        Fail(name, QString::fromStdString(fault.what()));
     }
-    claim.width = std::abs(claim.width);
-    claim.height = std::abs(claim.height);
-    if (uncompressed && bitsPerPixel > 0 && bitsPerPixel <= 64) {
-        const std::int64_t stride = (claim.width * bitsPerPixel + 31) / 32 * 4;
-        claim.uncompressedBytes = LittleEndian(head, 10, 4) + stride * claim.height;
-    }
-    return claim;
 }
 
 /// Components laid over white by their alpha, so transparency reads as the paper beneath.
@@ -78,10 +66,13 @@ std::uint8_t OverWhite(int component, int alpha) {
     return static_cast<std::uint8_t>((component * alpha + 255 * (255 - alpha) + 127) / 255);
 }
 
-/// The decoded image as a picture. Opaque images, the common case, are read in their 32-bit
-/// form with no arithmetic; each pixel is written once.
-TPicture8 PictureOf(QImage image) {
+/// The decoded image as a picture, its channels of `bits` bits widened and transparency laid
+/// over white. Opaque pixels of 8-bit channels, the common case, are copied with no
+/// arithmetic, and each pixel is written once.
+TPicture8 PictureOf(QImage image, const std::array<int, 4>& bits) {
     const bool transparent = image.hasAlphaChannel();
+    const bool narrow =
+        std::any_of(bits.begin(), bits.end(), [](int b) { return b >= 1 && b <= 7; });
     image.convertTo(transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     const int width = image.width();
     const int height = image.height();
@@ -91,29 +82,40 @@ TPicture8 PictureOf(QImage image) {
         const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = 0; x < width; ++x) {
             const QRgb pixel = line[x];
-            const int alpha = transparent ? qAlpha(pixel) : 255;
-            if (alpha == 255) {
-                pixels.push_back({static_cast<std::uint8_t>(qRed(pixel)), static_cast<std::uint8_t>(qGreen(pixel)),
+            const int alpha =
+                transparent ? WidenComponent(static_cast<std::uint8_t>(qAlpha(pixel)), bits[3])
+                            : 255;
+            if (alpha == 255 && !narrow) {
+                pixels.push_back({static_cast<std::uint8_t>(qRed(pixel)),
+                                  static_cast<std::uint8_t>(qGreen(pixel)),
                                   static_cast<std::uint8_t>(qBlue(pixel))});
-            } else {
-                pixels.push_back({OverWhite(qRed(pixel), alpha), OverWhite(qGreen(pixel), alpha),
-                                  OverWhite(qBlue(pixel), alpha)});
+                continue;
             }
+            pixels.push_back(
+                {OverWhite(WidenComponent(static_cast<std::uint8_t>(qRed(pixel)), bits[0]), alpha),
+                 OverWhite(WidenComponent(static_cast<std::uint8_t>(qGreen(pixel)), bits[1]),
+                           alpha),
+                 OverWhite(WidenComponent(static_cast<std::uint8_t>(qBlue(pixel)), bits[2]),
+                           alpha)});
         }
     }
     return TPicture8(width, height, std::move(pixels));
 }
 
-}  // namespace
+TPicture8 Decode(QIODevice& device, const QString& name) {
+    const std::int64_t fileSize = device.size();
+    if (fileSize == 0)
+        Fail(name, QStringLiteral("the file is empty"));
 
-TPicture8 LoadPicture(const std::string& pathUtf8) {
-    const QString path = QString::fromStdString(pathUtf8);
-    if (QFileInfo(path).isDir()) Fail(path, QStringLiteral("it is a folder"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) Fail(path, file.errorString());
-
-    const std::optional<TBmpClaim> bmp = ReadBmpClaim(file);
-    QImageReader reader(&file);
+    std::optional<TBmpLayout> bmp;
+    try {
+        const QByteArray head = device.peek(static_cast<qint64>(kBmpHeadBytes));
+        bmp = ReadBmpLayout(
+            std::string_view(head.constData(), static_cast<std::size_t>(head.size())));
+    } catch (const TBmpFault& fault) {
+        Fail(name, QString::fromStdString(fault.what()));
+    }
+    QImageReader reader(&device);
     std::int64_t width = 0;
     std::int64_t height = 0;
     if (bmp) {
@@ -121,31 +123,50 @@ TPicture8 LoadPicture(const std::string& pathUtf8) {
         height = bmp->height;
     } else {
         const QSize size = reader.size();
-        if (!size.isValid()) Fail(path, reader.errorString());
+        if (!size.isValid())
+            Fail(name, DecoderFailure(reader));
         width = size.width();
         height = size.height();
     }
+    // Before anything else, so that a lying header is refused before any allocation.
     const std::int64_t pixels = width * height;
-    if (pixels > std::max<std::int64_t>(kAlwaysAllowedPixels, file.size() * kMaxPixelsPerByte)) {
-        Fail(path, QStringLiteral("its header claims %1 x %2 pixels, more than a file of %3 bytes "
+    if (pixels > std::max<std::int64_t>(kAlwaysAllowedPixels, fileSize * kMaxPixelsPerByte)) {
+        Fail(name, QStringLiteral("its header claims %1 x %2 pixels, more than a file of %3 bytes "
                                   "can hold")
                        .arg(width)
                        .arg(height)
-                       .arg(file.size()));
+                       .arg(fileSize));
     }
-    if (bmp && bmp->uncompressedBytes > file.size()) {
-        Fail(path, QStringLiteral("the file is truncated: its %1 x %2 pixels need %3 bytes, it has %4")
-                       .arg(width)
-                       .arg(height)
-                       .arg(bmp->uncompressedBytes)
-                       .arg(file.size()));
-    }
+    if (bmp)
+        CheckBmp(device, *bmp, name);
     const std::int64_t megabytes = pixels * kDecodedBytesPerPixel / (1024 * 1024) + 1;
     reader.setAllocationLimit(static_cast<int>(std::min<std::int64_t>(megabytes, INT32_MAX)));
 
     QImage image;
-    if (!reader.read(&image)) Fail(path, reader.errorString());
-    return PictureOf(std::move(image));
+    if (!reader.read(&image))
+        Fail(name, DecoderFailure(reader));
+    // The decoder leaves narrow channels in the top bits (a 5-bit white reads 248): widen
+    // them, or white would not be white.
+    return PictureOf(std::move(image), bmp ? ChannelBits(*bmp) : std::array<int, 4>{8, 8, 8, 8});
+}
+
+}  // namespace
+
+TPicture8 LoadPicture(const std::string& pathUtf8) {
+    const QString path = QString::fromStdString(pathUtf8);
+    if (QFileInfo(path).isDir())
+        Fail(path, QStringLiteral("it is a folder"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        Fail(path, file.errorString());
+    return Decode(file, path);
+}
+
+TPicture8 DecodePicture(std::string_view bytes, const std::string& name) {
+    QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    return Decode(buffer, QString::fromStdString(name));
 }
 
 }  // namespace relief

@@ -10,18 +10,20 @@ enum class TExportMode { emLineProfiles, emPixelPoints, emThresholdPoints };
 /// each is converted when a command first needs it, and that order decides which error
 /// a bad entry produces.
 struct TReliefSettings {
-    std::string maxDepth = "50";      // Edit2
-    std::string scale = "1";          // Edit5
+    std::string maxDepth = "50";         // Edit2
+    std::string scale = "1";             // Edit5
     std::string matrixWidth = "Edit3";   // Edit3
     std::string matrixHeight = "Edit4";  // Edit4: also the bound of the line-profile scan
-    std::string lineStep = "1";       // Edit6
-    std::string threshold = "750";    // Edit7
-    bool concave = false;             // RadioButton1 "вогнутый" checked
+    std::string lineStep = "1";          // Edit6
+    std::string threshold = "750";       // Edit7
+    bool concave = false;                // RadioButton1 "вогнутый" checked
     TExportMode mode = TExportMode::emLineProfiles;
     std::string decimalSeparator = ".";  // the user's locale separator for every number above
 };
 
 /// +1 for a convex relief, -1 for a concave one.
-inline int ReliefSign(const TReliefSettings& settings) { return settings.concave ? -1 : 1; }
+inline int ReliefSign(const TReliefSettings& settings) {
+    return settings.concave ? -1 : 1;
+}
 
 }  // namespace relief

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
-
 #include <filesystem>
 
 #include "test_support.h"
@@ -30,7 +29,7 @@ TRun RunCli(const QStringList& arguments, const fs::path& folder) {
 }
 
 class CommandLineTest : public testing::Test {
-protected:
+  protected:
     CommandLineTest() {
         fs::copy_file(RELIEFDXF_SOURCE_DIR "/examples/face.bmp", folder_ / "face.bmp");
         test::WriteBmp24(folder_ / "wide.bmp", TPicture8(300, 2));
@@ -46,20 +45,40 @@ TEST_F(CommandLineTest, HelpListsEveryOptionWithItsDefault) {
     // Descriptions wrap at the terminal's width: read the help as one line.
     std::string help;
     for (const char c : run.out) {
-        if (c != '\n' && c != ' ') help += c;
-        else if (help.empty() || help.back() != ' ') help += ' ';
+        if (c != '\n' && c != ' ')
+            help += c;
+        else if (help.empty() || help.back() != ' ')
+            help += ' ';
     }
-    const char* expected[] = {"-o, --output <PATH>", "--template <PATH>", "--mode <MODE>", "--depth <TEXT>",
-                              "(default: 50)", "--scale <TEXT>", "(default: 1)", "--step <TEXT>",
-                              "--threshold <TEXT>", "(default: 750)", "--concave", "--matrix-height <TEXT>",
-                              "--fit-width <TEXT>", "--fit-height <TEXT>", "-h, --help", "PICTURE"};
-    for (const char* text : expected) EXPECT_NE(help.find(text), std::string::npos) << text;
+    const char* expected[] = {"-o, --output <PATH>",
+                              "--template <PATH>",
+                              "--mode <MODE>",
+                              "--depth <TEXT>",
+                              "(default: 50)",
+                              "--scale <TEXT>",
+                              "(default: 1)",
+                              "--step <TEXT>",
+                              "--threshold <TEXT>",
+                              "(default: 750)",
+                              "--concave",
+                              "--matrix-height <TEXT>",
+                              "--fit-width <TEXT>",
+                              "--fit-height <TEXT>",
+                              "-j, --jobs <N>",
+                              "(default: the number of cores)",
+                              "--quiet",
+                              "-h, --help",
+                              "PICTURE"};
+    for (const char* text : expected)
+        EXPECT_NE(help.find(text), std::string::npos) << text;
 }
 
 TEST_F(CommandLineTest, BadUsageExitsWithTwo) {
     const QStringList cases[] = {
         {},
-        {"face.bmp", "wide.bmp"},
+        {"-o", "one.dxf", "face.bmp", "wide.bmp"},
+        {"-j", "0", "face.bmp"},
+        {"--jobs", "many", "face.bmp"},
         {"--bogus", "face.bmp"},
         {"--mode", "dots", "face.bmp"},
         {"--fit-width", "1", "--fit-height", "1", "face.bmp"},
@@ -87,7 +106,8 @@ TEST_F(CommandLineTest, ProgramMessagesExitWithOneAndKeepThePreviousOutput) {
     const std::pair<QStringList, std::string> cases[] = {
         {{"--scale", "0", "face.bmp"}, "маштаб не должен быть равен нулю!\n"},
         {{"--step", "0", "face.bmp"}, "шаг между строками не должен быть равен нулю!\n"},
-        {{"--mode", "bw", "--threshold", "abc", "face.bmp"}, "не правильно введена граница чуствительности!\n"},
+        {{"--mode", "bw", "--threshold", "abc", "face.bmp"},
+         "не правильно введена граница чуствительности!\n"},
         {{"--fit-width", "abc", "face.bmp"}, "не правильно введен размер!\n"},
     };
     for (const auto& [arguments, message] : cases) {
@@ -133,14 +153,38 @@ TEST_F(CommandLineTest, FitWidthGivesTheScaleTheWindowWouldShow) {
 TEST_F(CommandLineTest, MatrixHeightDefaultsToPictureHeightTimesScale) {
     // 2 pixels at scale 0.3333: bound 0.6666, one profile; typed 2: three profiles.
     EXPECT_EQ(Run({"--scale", "0.3333", "wide.bmp"}).out, "wide+.dxf: 1 entities\n");
-    EXPECT_EQ(Run({"--scale", "0.3333", "--matrix-height", "2", "wide.bmp"}).out, "wide+.dxf: 3 entities\n");
+    EXPECT_EQ(Run({"--scale", "0.3333", "--matrix-height", "2", "wide.bmp"}).out,
+              "wide+.dxf: 3 entities\n");
     EXPECT_EQ(Run({"wide.bmp"}).out, "wide+.dxf: 3 entities\n");
 }
 
 TEST_F(CommandLineTest, PointModes) {
     EXPECT_EQ(Run({"--mode", "points", "wide.bmp"}).out, "wide+.dxf: 903 entities\n");
     EXPECT_EQ(Run({"--mode", "bw", "wide.bmp"}).out, "wide+.dxf: 0 entities\n");
-    EXPECT_EQ(Run({"--mode", "bw", "--threshold", "766", "wide.bmp"}).out, "wide+.dxf: 903 entities\n");
+    EXPECT_EQ(Run({"--mode", "bw", "--threshold", "766", "wide.bmp"}).out,
+              "wide+.dxf: 903 entities\n");
+}
+
+TEST_F(CommandLineTest, BatchConvertsEveryGoodPictureAndReportsEachInOrder) {
+    test::WriteFile(folder_ / "broken.bmp", "BM not really");
+    for (const char* jobs : {"1", "3"}) {
+        SCOPED_TRACE(jobs);
+        const TRun run = Run({"-j", jobs, "face.bmp", "broken.bmp", "missing.bmp", "wide.bmp"});
+        EXPECT_EQ(run.exitCode, 3);
+        EXPECT_EQ(run.out, "face+.dxf: 1203 entities\nwide+.dxf: 3 entities\n");
+        const std::size_t broken =
+            run.err.find("reliefdxf-cli: broken.bmp: Cannot load picture 'broken.bmp'");
+        const std::size_t missing =
+            run.err.find("reliefdxf-cli: missing.bmp: Cannot load picture 'missing.bmp'");
+        EXPECT_NE(broken, std::string::npos) << run.err;
+        EXPECT_NE(missing, std::string::npos) << run.err;
+        EXPECT_LT(broken, missing);
+    }
+    const TRun messages = Run({"--scale", "0", "face.bmp", "wide.bmp"});
+    EXPECT_EQ(messages.exitCode, 1);
+    EXPECT_EQ(messages.err,
+              "face.bmp: маштаб не должен быть равен нулю!\nwide.bmp: маштаб не должен быть равен "
+              "нулю!\n");
 }
 
 }  // namespace

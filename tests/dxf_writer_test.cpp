@@ -32,8 +32,12 @@ TEST(CopyTemplateTest, EveryLineEndsInCrLf) {
         {"a\r\r\nb", "a\r\nb\r\n"},
         {"\r", "\r\n"},
         {"a\r", "a\r\n"},
-        {"a\x1a" "b\n", "a\r\n"},  // nothing after a Ctrl-Z
-        {"a\n\x1a" "b\n", "a\r\n"},
+        {"a\x1a"
+         "b\n",
+         "a\r\n"},  // nothing after a Ctrl-Z
+        {"a\n\x1a"
+         "b\n",
+         "a\r\n"},
         {"\x1a", ""},
         {std::string("a\0b\n", 4), std::string("a\0b\r\n", 5)},
     };
@@ -109,7 +113,8 @@ TEST(DxfWriterTest, SameCoordinateTwiceGivesTheSameText) {
     TStringSink sink;
     TDxfWriter writer(sink, 0, "1", ".");
     for (int round = 0; round < 2; ++round) {
-        for (int x = -5; x < 40000; x += 7) writer.WritePoint(x, -x * 0.5, x * 0.25);
+        for (int x = -5; x < 40000; x += 7)
+            writer.WritePoint(x, -x * 0.5, x * 0.25);
     }
     writer.Flush();
     std::size_t at = 0;

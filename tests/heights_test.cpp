@@ -52,8 +52,8 @@ TEST(PreviewHeightTest, RoundedToHundredthsWithItsOwnFormulas) {
         double shown;
     };
     const TCase cases[] = {
-        {765, true, -50}, {765, false, 0}, {0, true, 0}, {0, false, -50},
-        {383, true, -25.03}, {383, false, -24.97},
+        {765, true, -50}, {765, false, 0},     {0, true, 0},
+        {0, false, -50},  {383, true, -25.03}, {383, false, -24.97},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "sum " << c.sum << (c.convex ? " convex" : " concave"));

@@ -15,7 +15,8 @@ using test::Line;
 using test::TEntity;
 using test::TStringSink;
 
-TReliefSettings Settings(const char* matrixHeight, const char* step = "1", const char* scale = "1") {
+TReliefSettings Settings(const char* matrixHeight, const char* step = "1",
+                         const char* scale = "1") {
     TReliefSettings settings;
     settings.matrixHeight = matrixHeight;
     settings.lineStep = step;
@@ -27,7 +28,8 @@ TReliefSettings Settings(const char* matrixHeight, const char* step = "1", const
 std::string Scan(const TPicture8& picture, const TReliefSettings& settings) {
     TStringSink sink;
     TDxfWriter writer(sink, picture.Height(), settings.scale, settings.decimalSeparator);
-    const double step = CheckedLineStep(ParseFixed4(settings.lineStep, settings.decimalSeparator), settings);
+    const double step =
+        CheckedLineStep(ParseFixed4(settings.lineStep, settings.decimalSeparator), settings);
     ExportLineProfiles(writer, settings, picture, step);
     writer.WriteTrailer();
     writer.Flush();
@@ -80,7 +82,8 @@ TEST(LineProfilesTest, ColumnCarriesOverAndDirectionsAlternate) {
     const TPicture8 grey = test::GreyPicture({{100, 100, 100}, {100, 100, 100}, {100, 100, 100}});
     const std::vector<TEntity> profiles = Profiles(grey, Settings("2"));
     std::vector<std::pair<double, double>> runs;  // start and end column of each LINE
-    for (const TEntity& line : profiles) runs.emplace_back(line.coordinates[0], line.coordinates[3]);
+    for (const TEntity& line : profiles)
+        runs.emplace_back(line.coordinates[0], line.coordinates[3]);
     // Rightwards from 0: grey to the first white column 3, a drop, white to 4, clamped to 3.
     // Leftwards from 3 (white), a rise at 2, grey to -1 (white), a drop, clamped to 0.
     const std::vector<std::pair<double, double>> expected = {
@@ -96,17 +99,19 @@ TEST(LineProfilesTest, RowIsTheRoundedQuotientOfYAndScale) {
     for (const TEntity& line : Profiles(picture, Settings("4", "1", "2"))) {
         const double y = line.coordinates[1];
         const double z = std::max(line.coordinates[2], line.coordinates[5]);
-        if (highestZByY.empty() || highestZByY.back().first != y) highestZByY.emplace_back(y, z);
+        if (highestZByY.empty() || highestZByY.back().first != y)
+            highestZByY.emplace_back(y, z);
         highestZByY.back().second = std::max(highestZByY.back().second, z);
     }
-    const std::vector<std::pair<double, double>> expected = {{2, 50}, {1, 50}, {0, 30}, {-1, 0}, {-2, 0}};
+    const std::vector<std::pair<double, double>> expected = {
+        {2, 50}, {1, 50}, {0, 30}, {-1, 0}, {-2, 0}};
     EXPECT_EQ(highestZByY, expected);
 }
 
 TEST(LineProfilesTest, NegativeScaleReadsRowsAboveThePictureAsWhite) {
     // y = 1 gives row -1 at scale -1; X runs leftwards from 0.
-    const std::vector<TEntity> expected = {
-        Line(0, 1, 50, -1, 1, 50), Line(-1, 1, 50, -1, 1, 0), Line(-1, 1, 0, -1, 1, 0), Line(-1, 0, 0, 0, 0, 0)};
+    const std::vector<TEntity> expected = {Line(0, 1, 50, -1, 1, 50), Line(-1, 1, 50, -1, 1, 0),
+                                           Line(-1, 1, 0, -1, 1, 0), Line(-1, 0, 0, 0, 0, 0)};
     EXPECT_EQ(Profiles(test::GreyPicture({{0}}), Settings("1", "1", "-1")), expected);
 }
 
@@ -159,15 +164,11 @@ TEST(CheckedLineStepTest, RefusesAStepThatCannotReachTheBound) {
         bool refused;
     };
     const TCase cases[] = {
-        {0, "1", true},
-        {0, "-1", true},
-        {1, "1e300", true},
-        {1, "1e4000", true},  // beyond every double
-        {-10000, "1e16", true},
-        {10000, "1e15", false},
-        {1, "1e11", false},
-        {1, "-1e300", false},  // no profile at all
-        {1, "abc", false},     // the scan reports the bound itself
+        {0, "1", true},         {0, "-1", true},
+        {1, "1e300", true},     {1, "1e4000", true},  // beyond every double
+        {-10000, "1e16", true}, {10000, "1e15", false},
+        {1, "1e11", false},     {1, "-1e300", false},  // no profile at all
+        {1, "abc", false},                             // the scan reports the bound itself
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.step << " to " << c.bound);
@@ -179,8 +180,44 @@ TEST(CheckedLineStepTest, RefusesAStepThatCannotReachTheBound) {
                 EXPECT_STREQ(message.what(), "шаг между строками не должен быть равен нулю!");
             }
         } else {
-            EXPECT_EQ(CheckedLineStep(TFixed4{c.step}, Settings(c.bound)), std::abs(c.step) / 10000.0);
+            EXPECT_EQ(CheckedLineStep(TFixed4{c.step}, Settings(c.bound)),
+                      std::abs(c.step) / 10000.0);
         }
+    }
+}
+
+TEST(CheckProfileCountTest, RefusesScansBeyondTheLimits) {
+    struct TCase {
+        const char* bound;
+        double step;
+        int width;
+        bool refused;
+    };
+    const TCase cases[] = {
+        {"16777215", 1, 0, false},  // 2^24 profiles of one move
+        {"16777216", 1, 0, true},   {"1677721.5", 0.1, 0, false}, {"1e15", 1, 0, true},
+        {"1e4000", 1, 0, true},                                   // beyond every double
+        {"1e15", 1e-4, 64, true},   {"6871946", 1, 9999, false},  // 2^36 moves hold 6871947
+                                                                  // profiles of 10000 moves
+        {"6871947", 1, 9999, true}, {"-1e300", 1, 100, false},    // no profile at all
+        {"abc", 1, 100, false},  // the scan reports the bound itself
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bound << " by " << c.step << ", width " << c.width);
+        if (c.refused) {
+            EXPECT_THROW(CheckProfileCount(c.step, Settings(c.bound), c.width), TConversionError);
+        } else {
+            EXPECT_NO_THROW(CheckProfileCount(c.step, Settings(c.bound), c.width));
+        }
+    }
+    try {
+        CheckProfileCount(0.0001, Settings("1e15", "0.0001"), 64);
+        ADD_FAILURE() << "accepted";
+    } catch (const TConversionError& error) {
+        EXPECT_STREQ(error.what(),
+                     "The matrix height '1e15' with the line step '0.0001' gives 1E19 profiles of "
+                     "65 moves: an "
+                     "export takes at most 16777216 profiles and 68719476736 moves");
     }
 }
 

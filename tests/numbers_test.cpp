@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -29,7 +30,7 @@ TEST(ParseFixed4Test, ConvertsAndRoundsToFourDecimals) {
         {"-0", ".", 0},
         {"1E+2", ".", 1000000},
         {"1e-4", ".", 1},
-        {"0.5e-4", ".", 0},       // a tie goes to even
+        {"0.5e-4", ".", 0},  // a tie goes to even
         {"1.5e-4", ".", 2},
         {"0.00015", ".", 2},
         {"0.00025", ".", 2},
@@ -92,8 +93,8 @@ TEST(ParseFixed4Test, RefusesWhatIsNotANumberOrOutOfRange) {
 
 TEST(Fixed4Test, RoundsToIntegerHalfToEven) {
     const std::pair<std::int64_t, std::int64_t> cases[] = {
-        {25000, 2},  {35000, 4},  {-25000, -2}, {-35000, -4}, {7499999, 750},
-        {7505000, 750}, {7515000, 752}, {24999, 2}, {25001, 3}, {0, 0},
+        {25000, 2},     {35000, 4},     {-25000, -2}, {-35000, -4}, {7499999, 750},
+        {7505000, 750}, {7515000, 752}, {24999, 2},   {25001, 3},   {0, 0},
     };
     for (const auto& [count, rounded] : cases) {
         SCOPED_TRACE(count);
@@ -102,18 +103,63 @@ TEST(Fixed4Test, RoundsToIntegerHalfToEven) {
 }
 
 TEST(ParseRealTest, KeepsTheExtendedValue) {
-    EXPECT_EQ(ParseReal("0.1", "."), 0.1L);
-    EXPECT_EQ(ParseReal(" -1.5E2 ", "."), -150.0L);
-    EXPECT_EQ(ParseReal("0,25", ","), 0.25L);
-    EXPECT_EQ(ParseReal("0.33333", "."), 0.33333L);  // no rounding to four decimals
-    EXPECT_EQ(ParseReal("1e-99999", "."), 0.0L);     // below every extended: zero
-    EXPECT_EQ(ParseReal("1e4000", "."), 1e4000L);    // beyond double, within extended
+    const std::pair<const char*, double> exact[] = {
+        {" -1.5E2 ", -150}, {"0,25", 0.25}, {"1e-99999", 0}, {"-0", 0}, {"3", 3}};
+    for (const auto& [text, value] : exact) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(ParseReal(text, text[1] == ',' ? "," : ".").Compare(value), 0);
+    }
+    // No rounding to four decimals: 0.33333 lies above 0.3333.
+    EXPECT_GT(ParseReal("0.33333", ".").Compare(0.3333), 0);
+    EXPECT_GT(ParseReal("1e4000", ".").Compare(std::numeric_limits<double>::max()), 0);
+    EXPECT_LT(ParseReal("-1e4000", ".").Compare(-std::numeric_limits<double>::max()), 0);
 }
 
 TEST(ParseRealTest, ExtendedTenthLiesBelowTheDoubleTenth) {
     // The line scan relies on this to stop a bound of "0.1" at y = 0.0 + 0.1.
-    EXPECT_LT(ParseReal("0.1", "."), static_cast<TExtended>(0.1));
-    EXPECT_FALSE(ParseReal("0.1", ".") < static_cast<TExtended>(0.09999999999999999));
+    EXPECT_LT(ParseReal("0.1", ".").Compare(0.1), 0);
+    EXPECT_GT(ParseReal("0.1", ".").Compare(0.09999999999999999), 0);
+    // 1 + 2^-60 has no double of its own, yet it lies above 1 at extended precision.
+    EXPECT_GT(ParseReal("1.000000000000000000867361737988403547205962240695953369140625", ".")
+                  .Compare(1.0),
+              0);
+}
+
+TEST(ParseRealTest, RoundsLikeTheNativeExtendedConversion) {
+    if (std::numeric_limits<long double>::digits != 64)
+        GTEST_SKIP() << "no native extended real here";
+    const char* texts[] = {
+        "0.1",
+        "0.2",
+        "0.3",
+        "1.1",
+        "123456.789",
+        "3.141592653589793238462643383279",
+        "1e-10",
+        "2.5e-300",
+        "1.7976931348623157e308",
+        "1e308",
+        "4.9e-324",
+        "1e-4000",
+        "1.18e4932",
+        "9999999999999999999",
+        "18446744073709551615",
+        "18446744073709551616",
+        "18446744073709551617",
+        "36893488147419103231",  // 2^65 - 1: a tie between two 64-bit mantissas, rounds to even
+        "0.000000000000000000000000000000000000000000000000000000000000001",
+        "12345678901234567890123456789012345678901234567890123456789012345678901234567890e-50",
+        "1.00000000000000000005421010862427522170037264004349708557128906249",
+        "1.00000000000000000005421010862427522170037264004349708557128906250",
+        "1.00000000000000000005421010862427522170037264004349708557128906251",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        long double native = 0;
+        const std::string_view view(text);
+        std::from_chars(view.data(), view.data() + view.size(), native);
+        EXPECT_EQ(ParseReal(text, ".").ToLongDouble(), native);
+    }
 }
 
 TEST(ParseRealTest, RefusesBadTextAndOverflow) {
@@ -187,8 +233,17 @@ TEST(FormatGeneralTest, NotFinite) {
 
 TEST(RoundHalfEvenTest, TiesGoToEven) {
     const std::pair<TExtended, std::int64_t> cases[] = {
-        {2.5L, 2}, {3.5L, 4}, {-2.5L, -2}, {-3.5L, -4}, {0.49999L, 0}, {0.5L, 0}, {1.5L, 2},
-        {-0.5L, 0}, {7.2L, 7}, {-7.7L, -8}, {-9223372036854775808.0L, std::numeric_limits<std::int64_t>::min()},
+        {2.5L, 2},
+        {3.5L, 4},
+        {-2.5L, -2},
+        {-3.5L, -4},
+        {0.49999L, 0},
+        {0.5L, 0},
+        {1.5L, 2},
+        {-0.5L, 0},
+        {7.2L, 7},
+        {-7.7L, -8},
+        {-9223372036854775808.0L, std::numeric_limits<std::int64_t>::min()},
     };
     for (const auto& [value, rounded] : cases) {
         SCOPED_TRACE(static_cast<double>(value));

@@ -1,9 +1,10 @@
+#include "picture.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
 
 #include "errors.h"
-#include "picture.h"
 #include "picture_loader.h"
 #include "test_support.h"
 
@@ -65,9 +66,11 @@ TEST(LoadPictureTest, TransparencyReadsAsLaidOverWhite) {
     };
     TTempFolder folder;
     QImage transparent(std::size(cases), 1, QImage::Format_ARGB32);
-    for (std::size_t i = 0; i < std::size(cases); ++i) transparent.setPixel(static_cast<int>(i), 0, cases[i].stored);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        transparent.setPixel(static_cast<int>(i), 0, cases[i].stored);
     ASSERT_TRUE(transparent.save(QString::fromStdString((folder / "alpha.png").string())));
-    QImage indexed = transparent.convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_Indexed8);
+    QImage indexed =
+        transparent.convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_Indexed8);
     ASSERT_TRUE(indexed.save(QString::fromStdString((folder / "indexed.bmp").string())));
 
     const TPicture8 alpha = LoadPicture((folder / "alpha.png").string());
@@ -101,16 +104,17 @@ TEST(LoadPictureTest, RefusesFilesThatAreNotPictures) {
     test::WriteFile(folder / "text.bmp", "this is not a picture\n");
     // A header that claims 100000 x 100000 pixels in a file of a few bytes.
     std::string huge = whole.substr(0, 54);
-    for (int i = 0; i < 4; ++i) huge[18 + i] = huge[22 + i] = "\xA0\x86\x01\x00"[i];
+    for (int i = 0; i < 4; ++i)
+        huge[18 + i] = huge[22 + i] = "\xA0\x86\x01\x00"[i];
     test::WriteFile(folder / "huge.bmp", huge);
     std::filesystem::create_directory(folder / "folder.bmp");
 
     const std::pair<const char*, const char*> cases[] = {
         {"missing.bmp", "No such file"},
         {"folder.bmp", "it is a folder"},
-        {"empty.bmp", ""},
-        {"text.bmp", ""},
-        {"truncated.bmp", ""},
+        {"empty.bmp", "the file is empty"},
+        {"text.bmp", "it is not a picture in a format this program reads"},
+        {"truncated.bmp", "the file is truncated"},
         {"huge.bmp", "100000 x 100000"},
     };
     for (const auto& [name, reason] : cases) {
@@ -121,7 +125,8 @@ TEST(LoadPictureTest, RefusesFilesThatAreNotPictures) {
             ADD_FAILURE() << "loaded";
         } catch (const TFileError& error) {
             const std::string message = error.what();
-            EXPECT_NE(message.find("Cannot load picture '" + path + "'"), std::string::npos) << message;
+            EXPECT_NE(message.find("Cannot load picture '" + path + "'"), std::string::npos)
+                << message;
             EXPECT_NE(message.find(reason), std::string::npos) << message;
         }
     }

@@ -35,8 +35,10 @@ TReliefSettings Mode(TExportMode mode, const char* threshold = "750") {
 }
 
 TEST(PixelPointsTest, OnePointPerPixelWithTheExtraRowAndColumn) {
-    const std::vector<TEntity> expected = {Point(0, 1, 50), Point(1, 1, 0), Point(0, 0, 0), Point(1, 0, 0)};
-    EXPECT_EQ(EntitiesOf(Scan(test::GreyPicture({{0}}), Mode(TExportMode::emPixelPoints)), ""), expected);
+    const std::vector<TEntity> expected = {Point(0, 1, 50), Point(1, 1, 0), Point(0, 0, 0),
+                                           Point(1, 0, 0)};
+    EXPECT_EQ(EntitiesOf(Scan(test::GreyPicture({{0}}), Mode(TExportMode::emPixelPoints)), ""),
+              expected);
 }
 
 TEST(PixelPointsTest, ConcaveWhiteIsNegativeZero) {
@@ -51,8 +53,8 @@ TEST(PixelPointsTest, RowsAreScaledLikeColumns) {
     TReliefSettings settings = Mode(TExportMode::emPixelPoints);
     settings.scale = "0.5";
     // Y = H - scale x row, so the cloud keeps the picture's proportions.
-    const std::vector<TEntity> expected = {Point(0, 2, 50),  Point(0.5, 2, 0),  Point(0, 1.5, 0),
-                                           Point(0.5, 1.5, 0), Point(0, 1, 0), Point(0.5, 1, 0)};
+    const std::vector<TEntity> expected = {Point(0, 2, 50),    Point(0.5, 2, 0), Point(0, 1.5, 0),
+                                           Point(0.5, 1.5, 0), Point(0, 1, 0),   Point(0.5, 1, 0)};
     EXPECT_EQ(EntitiesOf(Scan(test::GreyPicture({{0}, {255}}), settings), ""), expected);
 }
 
@@ -77,13 +79,16 @@ TEST(ThresholdPointsTest, FlatPointForEachSumBelowTheThreshold) {
         {&picture, "765", {Point(0, 1, 0), Point(1, 1, 0)}},
         {&picture, "0", {}},
         {&picture, "-5", {}},
-        {&picture, "766",
-         {Point(0, 1, 0), Point(1, 1, 0), Point(2, 1, 0), Point(3, 1, 0), Point(0, 0, 0), Point(1, 0, 0),
-          Point(2, 0, 0), Point(3, 0, 0)}},
+        {&picture,
+         "766",
+         {Point(0, 1, 0), Point(1, 1, 0), Point(2, 1, 0), Point(3, 1, 0), Point(0, 0, 0),
+          Point(1, 0, 0), Point(2, 0, 0), Point(3, 0, 0)}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.threshold);
-        EXPECT_EQ(EntitiesOf(Scan(*c.picture, Mode(TExportMode::emThresholdPoints, c.threshold)), ""), c.points);
+        EXPECT_EQ(
+            EntitiesOf(Scan(*c.picture, Mode(TExportMode::emThresholdPoints, c.threshold)), ""),
+            c.points);
     }
 }
 
@@ -121,16 +126,20 @@ TEST(PointScansTest, RememberedSizeBoundsTheRowsAndColumnsRead) {
         {0, 0, {Point(0, 2, 50)}},
         {1, 0, {Point(0, 2, 50), Point(1, 2, 40)}},
         {0, 1, {Point(0, 2, 50), Point(0, 1, 30)}},
-        {3, 1,
-         {Point(0, 2, 50), Point(1, 2, 40), Point(2, 2, 0), Point(3, 2, 0), Point(0, 1, 30), Point(1, 1, 20),
-          Point(2, 1, 0), Point(3, 1, 0)}},
-        {1, 3,
-         {Point(0, 2, 50), Point(1, 2, 40), Point(0, 1, 30), Point(1, 1, 20), Point(0, 0, 0), Point(1, 0, 0),
-          Point(0, -1, 0), Point(1, -1, 0)}},
+        {3,
+         1,
+         {Point(0, 2, 50), Point(1, 2, 40), Point(2, 2, 0), Point(3, 2, 0), Point(0, 1, 30),
+          Point(1, 1, 20), Point(2, 1, 0), Point(3, 1, 0)}},
+        {1,
+         3,
+         {Point(0, 2, 50), Point(1, 2, 40), Point(0, 1, 30), Point(1, 1, 20), Point(0, 0, 0),
+          Point(1, 0, 0), Point(0, -1, 0), Point(1, -1, 0)}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
-        EXPECT_EQ(EntitiesOf(Scan(picture, Mode(TExportMode::emPixelPoints), c.width, c.height), ""), c.points);
+        EXPECT_EQ(
+            EntitiesOf(Scan(picture, Mode(TExportMode::emPixelPoints), c.width, c.height), ""),
+            c.points);
     }
 }
 
@@ -153,8 +162,9 @@ TEST(PixelPointsTest, WideRowsGiveTheSameBytesAsPointByPoint) {
         const TFixed4 depth = ParseFixed4(settings.maxDepth, ".");
         for (int row = 0; row <= picture.Height(); ++row) {
             for (int column = 0; column <= width; ++column) {
-                oneByOne.WritePoint(column, ScaledCoordinate(oneByOne.Scale(), row),
-                                    PixelHeight(ColorSum(PixelColor(picture, column, row)), depth, -1));
+                oneByOne.WritePoint(
+                    column, ScaledCoordinate(oneByOne.Scale(), row),
+                    PixelHeight(ColorSum(PixelColor(picture, column, row)), depth, -1));
             }
         }
         oneByOne.WriteTrailer();

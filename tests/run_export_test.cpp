@@ -20,7 +20,7 @@ using test::WriteFile;
 const TPicture8 kBlackWhite = test::GreyPicture({{0, 255}});
 
 class RunExportTest : public testing::Test {
-protected:
+  protected:
     RunExportTest() {
         WriteFile(folder_ / "or.dxf", "HEAD\n  0\n");
         settings_.matrixHeight = "1";
@@ -54,7 +54,8 @@ TEST_F(RunExportTest, PointModesRunInTheSameFrame) {
 
 TEST_F(RunExportTest, ReplacesAPreviousDrawingKeepingItsPermissionsAndLinks) {
     WriteFile(folder_ / "target.dxf", "OLD");
-    fs::permissions(folder_ / "target.dxf", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::permissions(folder_ / "target.dxf",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     fs::create_symlink("target.dxf", folder_ / "link.dxf");
     Export(folder_ / "link.dxf");
     EXPECT_TRUE(fs::is_symlink(folder_ / "link.dxf"));
@@ -70,17 +71,22 @@ TEST_F(RunExportTest, FailureLeavesThePreviousDrawingAndNoOtherFile) {
         const char* message;  // part of the error's text
     };
     const TCase cases[] = {
-        {"scale zero", [](TReliefSettings& s, fs::path&) { s.scale = "0"; }, "маштаб не должен быть равен нулю!"},
+        {"scale zero", [](TReliefSettings& s, fs::path&) { s.scale = "0"; },
+         "маштаб не должен быть равен нулю!"},
         {"step zero", [](TReliefSettings& s, fs::path&) { s.lineStep = "0"; },
          "шаг между строками не должен быть равен нулю!"},
         {"step", [](TReliefSettings& s, fs::path&) { s.lineStep = "x"; }, "'x' is not a valid number"},
         {"depth", [](TReliefSettings& s, fs::path&) { s.maxDepth = "5 0"; }, "'5 0' is not a valid number"},
         {"bound", [](TReliefSettings& s, fs::path&) { s.matrixHeight = "Edit4"; }, "'Edit4' is not a valid number"},
+        {"too many profiles", [](TReliefSettings& s, fs::path&) { s.matrixHeight = "1e15"; },
+         "The matrix height '1e15' with the line step '1' gives 1E15 profiles"},
         {"threshold", [](TReliefSettings& s, fs::path&) { s.mode = TExportMode::emPixelPoints; s.threshold = "abc"; },
          "не правильно введена граница чуствительности!"},
-        {"missing template", [](TReliefSettings&, fs::path& t) { t = t.parent_path() / "none.dxf"; },
+        {"missing template",
+         [](TReliefSettings&, fs::path& t) { t = t.parent_path() / "none.dxf"; },
          "Cannot open the template"},
-        {"template is a folder", [](TReliefSettings&, fs::path& t) { t = t.parent_path(); }, "it is a folder"},
+        {"template is a folder", [](TReliefSettings&, fs::path& t) { t = t.parent_path(); },
+         "it is a folder"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -89,7 +95,8 @@ TEST_F(RunExportTest, FailureLeavesThePreviousDrawingAndNoOtherFile) {
         fs::path templatePath = templatePath_;
         c.change(settings, templatePath);
         try {
-            RunExport(settings, kBlackWhite, 2, 1, (folder_ / "out.dxf").string(), templatePath.string());
+            RunExport(settings, kBlackWhite, 2, 1, (folder_ / "out.dxf").string(),
+                      templatePath.string());
             ADD_FAILURE() << "exported";
         } catch (const std::exception& error) {
             EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
@@ -123,19 +130,22 @@ TEST_F(RunExportTest, ReadOnlyFolder) {
     WriteFile(folder_ / "locked" / "out.dxf", "OLD");
     fs::permissions(folder_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
     WriteFile(folder_ / "locked" / "probe", "");
-    if (fs::exists(folder_ / "locked" / "probe")) GTEST_SKIP() << "this user writes into read-only folders";
+    if (fs::exists(folder_ / "locked" / "probe"))
+        GTEST_SKIP() << "this user writes into read-only folders";
     EXPECT_THROW(Export(folder_ / "locked" / "out.dxf"), TFileError);
     EXPECT_EQ(ReadFile(folder_ / "locked" / "out.dxf"), "OLD");
 }
 
 TEST_F(RunExportTest, DevicesAreWrittenInPlaceAndTheirErrorsReported) {
-    if (!fs::exists("/dev/full") || !fs::exists("/dev/null")) GTEST_SKIP() << "no /dev/full or /dev/null";
+    if (!fs::exists("/dev/full") || !fs::exists("/dev/null"))
+        GTEST_SKIP() << "no /dev/full or /dev/null";
     EXPECT_EQ(Export("/dev/null").entities, 4);
     try {
         Export("/dev/full");
         ADD_FAILURE() << "a full disk reported as success";
     } catch (const TFileError& error) {
-        EXPECT_NE(std::string(error.what()).find("Cannot write '/dev/full'"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("Cannot write '/dev/full'"), std::string::npos)
+            << error.what();
     }
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }

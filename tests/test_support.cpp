@@ -26,7 +26,8 @@ TPicture8 GreyPicture(const std::vector<std::vector<int>>& rows) {
 namespace {
 
 void PutLittleEndian(std::string& out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+    for (int i = 0; i < bytes; ++i)
+        out += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
 }  // namespace
@@ -77,7 +78,8 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 
 TTempFolder::TTempFolder() {
     std::random_device random;
-    path_ = fs::temp_directory_path() / ("reliefdxf-test-" + std::to_string(random()) + std::to_string(random()));
+    path_ = fs::temp_directory_path() /
+            ("reliefdxf-test-" + std::to_string(random()) + std::to_string(random()));
     fs::create_directories(path_);
 }
 
@@ -89,7 +91,8 @@ TTempFolder::~TTempFolder() {
 
 std::vector<std::string> TTempFolder::Names() const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path_)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(path_))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -112,16 +115,21 @@ std::vector<TEntity> EntitiesOf(const std::string& drawing, const std::string& t
         at = end + 2;
     }
     std::size_t i = 0;
-    auto next = [&]() -> std::string { return i < lines.size() ? lines[i++] : std::string("<end>"); };
+    auto next = [&]() -> std::string {
+        return i < lines.size() ? lines[i++] : std::string("<end>");
+    };
     auto expect = [&](const std::string& wanted) {
         const std::string got = next();
-        if (got != wanted) ADD_FAILURE() << "expected '" << wanted << "', found '" << got << "' at line " << i;
+        if (got != wanted)
+            ADD_FAILURE() << "expected '" << wanted << "', found '" << got << "' at line " << i;
         return got == wanted;
     };
     auto coordinate = [&](TEntity& entity, const std::string& code) {
-        if (!expect(code)) return;
+        if (!expect(code))
+            return;
         const std::string text = next();
-        if (text.size() != 23) ADD_FAILURE() << "a real of " << text.size() << " characters: '" << text << "'";
+        if (text.size() != 23)
+            ADD_FAILURE() << "a real of " << text.size() << " characters: '" << text << "'";
         entity.coordinates.push_back(std::stod(text));
     };
     while (i < lines.size()) {
@@ -129,7 +137,8 @@ std::vector<TEntity> EntitiesOf(const std::string& drawing, const std::string& t
         if (type == "ENDSEC") {
             expect("0");
             expect("EOF");
-            if (i != lines.size()) ADD_FAILURE() << "lines after EOF";
+            if (i != lines.size())
+                ADD_FAILURE() << "lines after EOF";
             return entities;
         }
         TEntity entity{type, {}};
@@ -157,8 +166,12 @@ TEntity Line(double x1, double y1, double z1, double x2, double y2, double z2) {
     return {"LINE", {x1, y1, z1, x2, y2, z2}};
 }
 
-TEntity Point(double x, double y, double z) { return {"POINT", {x, y, z}}; }
+TEntity Point(double x, double y, double z) {
+    return {"POINT", {x, y, z}};
+}
 
-std::string ShippedTemplate() { return ReadFile(fs::path(RELIEFDXF_SOURCE_DIR) / "export" / "or.dxf"); }
+std::string ShippedTemplate() {
+    return ReadFile(fs::path(RELIEFDXF_SOURCE_DIR) / "export" / "or.dxf");
+}
 
 }  // namespace relief::test

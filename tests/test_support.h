@@ -11,7 +11,7 @@ namespace relief::test {
 
 /// A sink that keeps every byte, so a drawing can be compared whole.
 class TStringSink : public TOutputSink {
-public:
+  public:
     void Write(const char* data, std::size_t size) override { text.append(data, size); }
     std::string text;
 };
@@ -28,7 +28,7 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 
 /// A fresh folder removed with everything in it at the end of the test.
 class TTempFolder {
-public:
+  public:
     TTempFolder();
     ~TTempFolder();
     const std::filesystem::path& Path() const { return path_; }
@@ -36,7 +36,7 @@ public:
     /// The names of the files in it, sorted.
     std::vector<std::string> Names() const;
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

@@ -1,0 +1,66 @@
+#include "batch.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "convert.h"
+
+namespace relief::cli {
+namespace {
+
+/// The failure line: a lone picture's message stands as it is; in a batch it names its picture.
+std::string FailureLine(const TCliRequest& request, const std::string& picture,
+                        const TConversionOutcome& outcome) {
+    const bool alone = request.picturePaths.size() == 1;
+    if (outcome.exitCode == kExitProgramMessage)
+        return alone ? outcome.report : picture + ": " + outcome.report;
+    return "reliefdxf-cli: " + (alone ? outcome.report : picture + ": " + outcome.report);
+}
+
+}  // namespace
+
+int ConvertAll(const TCliRequest& request, const std::string& defaultTemplate, std::ostream& out,
+               std::ostream& err) {
+    const std::vector<std::string>& pictures = request.picturePaths;
+    std::vector<std::optional<TConversionOutcome>> outcomes(pictures.size());
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::atomic<std::size_t> next{0};
+
+    auto work = [&] {
+        for (std::size_t i = next++; i < pictures.size(); i = next++) {
+            TConversionOutcome outcome = ConvertPicture(request, pictures[i], defaultTemplate);
+            const std::lock_guard lock(mutex);
+            outcomes[i] = std::move(outcome);
+            finished.notify_all();
+        }
+    };
+    const std::size_t workers =
+        std::min<std::size_t>(static_cast<std::size_t>(request.jobs), pictures.size());
+    std::vector<std::jthread> threads;
+    for (std::size_t i = 0; i < workers; ++i)
+        threads.emplace_back(work);
+
+    // Report in the order given, each line as soon as it and all before it are done.
+    int status = kExitSuccess;
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        std::unique_lock lock(mutex);
+        finished.wait(lock, [&] { return outcomes[i].has_value(); });
+        const TConversionOutcome outcome = *outcomes[i];
+        lock.unlock();
+        if (outcome.exitCode == kExitSuccess) {
+            out << outcome.report << std::endl;
+        } else {
+            err << FailureLine(request, pictures[i], outcome) << std::endl;
+            status = std::max(status, outcome.exitCode);
+        }
+    }
+    return status;
+}
+
+}  // namespace relief::cli

@@ -1,0 +1,258 @@
+#include "real64.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace relief {
+namespace {
+
+/// An unsigned integer of any size, little-endian 32-bit limbs, no high zero limbs.
+class TBigNumber {
+  public:
+    static TBigNumber FromDecimal(std::string_view digits) {
+        TBigNumber number;
+        for (const char digit : digits) {
+            number.MultiplyAdd(10, static_cast<std::uint32_t>(digit - '0'));
+        }
+        return number;
+    }
+
+    void MultiplyAdd(std::uint32_t factor, std::uint32_t addend) {
+        std::uint64_t carry = addend;
+        for (std::uint32_t& limb : limbs_) {
+            const std::uint64_t product = std::uint64_t{limb} * factor + carry;
+            limb = static_cast<std::uint32_t>(product);
+            carry = product >> 32;
+        }
+        if (carry != 0)
+            limbs_.push_back(static_cast<std::uint32_t>(carry));
+    }
+
+    void MultiplyByPower(std::uint32_t base, std::int64_t power) {
+        // Powers small enough for one limb go in one pass.
+        std::uint32_t chunk = 1;
+        std::int64_t inChunk = 0;
+        for (std::int64_t i = 0; i < power; ++i) {
+            if (std::uint64_t{chunk} * base > std::numeric_limits<std::uint32_t>::max()) {
+                MultiplyAdd(chunk, 0);
+                chunk = 1;
+                inChunk = 0;
+            }
+            chunk *= base;
+            ++inChunk;
+        }
+        if (inChunk > 0)
+            MultiplyAdd(chunk, 0);
+    }
+
+    void ShiftLeft(std::int64_t bits) {
+        if (limbs_.empty() || bits == 0)
+            return;
+        const std::size_t whole = static_cast<std::size_t>(bits / 32);
+        const int part = static_cast<int>(bits % 32);
+        limbs_.insert(limbs_.begin(), whole, 0);
+        if (part == 0)
+            return;
+        std::uint32_t carry = 0;
+        for (std::size_t i = whole; i < limbs_.size(); ++i) {
+            const std::uint32_t next = limbs_[i] >> (32 - part);
+            limbs_[i] = limbs_[i] << part | carry;
+            carry = next;
+        }
+        if (carry != 0)
+            limbs_.push_back(carry);
+    }
+
+    std::int64_t BitLength() const {
+        if (limbs_.empty())
+            return 0;
+        std::int64_t bits = static_cast<std::int64_t>(limbs_.size() - 1) * 32;
+        for (std::uint32_t top = limbs_.back(); top != 0; top >>= 1)
+            ++bits;
+        return bits;
+    }
+
+    bool Bit(std::int64_t index) const {
+        const std::size_t limb = static_cast<std::size_t>(index / 32);
+        return limb < limbs_.size() && ((limbs_[limb] >> (index % 32)) & 1) != 0;
+    }
+
+    /// True when any bit below `index` is set.
+    bool AnyBitBelow(std::int64_t index) const {
+        const std::size_t whole = std::min(limbs_.size(), static_cast<std::size_t>(index / 32));
+        for (std::size_t i = 0; i < whole; ++i) {
+            if (limbs_[i] != 0)
+                return true;
+        }
+        const int part = static_cast<int>(index % 32);
+        return part != 0 && whole < limbs_.size() &&
+               (limbs_[whole] & ((std::uint32_t{1} << part) - 1)) != 0;
+    }
+
+    /// The 64 bits from `index` upwards.
+    std::uint64_t BitsFrom(std::int64_t index) const {
+        std::uint64_t bits = 0;
+        for (int i = 63; i >= 0; --i)
+            bits = bits << 1 | (Bit(index + i) ? 1 : 0);
+        return bits;
+    }
+
+    void SetBit(std::int64_t index) {
+        const std::size_t limb = static_cast<std::size_t>(index / 32);
+        if (limbs_.size() <= limb)
+            limbs_.resize(limb + 1, 0);
+        limbs_[limb] |= std::uint32_t{1} << (index % 32);
+    }
+
+    bool IsZero() const { return limbs_.empty(); }
+
+    friend int Compare(const TBigNumber& a, const TBigNumber& b) {
+        if (a.limbs_.size() != b.limbs_.size())
+            return a.limbs_.size() < b.limbs_.size() ? -1 : 1;
+        for (std::size_t i = a.limbs_.size(); i-- > 0;) {
+            if (a.limbs_[i] != b.limbs_[i])
+                return a.limbs_[i] < b.limbs_[i] ? -1 : 1;
+        }
+        return 0;
+    }
+
+    /// this -= other, for other <= this.
+    void Subtract(const TBigNumber& other) {
+        std::int64_t borrow = 0;
+        for (std::size_t i = 0; i < limbs_.size(); ++i) {
+            const std::int64_t difference =
+                std::int64_t{limbs_[i]} - borrow -
+                (i < other.limbs_.size() ? std::int64_t{other.limbs_[i]} : 0);
+            limbs_[i] = static_cast<std::uint32_t>(difference);
+            borrow = difference < 0 ? 1 : 0;
+        }
+        while (!limbs_.empty() && limbs_.back() == 0)
+            limbs_.pop_back();
+    }
+
+  private:
+    std::vector<std::uint32_t> limbs_;
+};
+
+// Past this many significant digits only whether more follow can matter to any comparison
+// with a double, so the rest is replaced by one non-zero digit.
+constexpr std::size_t kDigitsKept = 1100;
+// 0.1 x 10^4934 is above the largest extended; below 10^-4951, under half the smallest
+// subnormal, everything rounds to zero.
+constexpr std::int64_t kMaxExponent10 = 4933;
+constexpr std::int64_t kMinExponent10 = -4950;
+// |value| = mantissa x 2^exponent: the largest normal exponent, and the unit of subnormals.
+constexpr std::int64_t kMaxExponent2 = 16383 - 63;
+constexpr std::int64_t kMinExponent2 = -16382 - 63;
+
+/// number x 2^shift rounded to 64 significant bits, or fewer where the value is subnormal (no
+/// bit below 2^kMinExponent2), ties to even; `sticky` tells that the exact value lies a little
+/// above number x 2^shift.
+TReal64 RoundTo64Bits(bool negative, const TBigNumber& number, std::int64_t shift, bool sticky) {
+    const std::int64_t dropped = std::max(number.BitLength() - 64, kMinExponent2 - shift);
+    std::int64_t exponent = shift + dropped;
+    std::uint64_t mantissa = 0;
+    if (dropped <= 0) {
+        mantissa = number.BitsFrom(0) << -dropped;
+    } else {
+        mantissa = number.BitsFrom(dropped);
+        const bool half = number.Bit(dropped - 1);
+        const bool rest = sticky || number.AnyBitBelow(dropped - 1);
+        if (half && (rest || (mantissa & 1) != 0)) {
+            if (++mantissa == 0) {  // carried out of 64 bits
+                mantissa = std::uint64_t{1} << 63;
+                ++exponent;
+            }
+        }
+    }
+    if (mantissa == 0) return TReal64{negative, 0, 0};
+    if (exponent > kMaxExponent2) throw TReal64Overflow{};
+    return TReal64{negative, mantissa, static_cast<std::int32_t>(exponent)};
+}
+
+}  // namespace
+
+TReal64 DecimalToReal64(bool negative, std::string_view digits, std::int64_t exponent10) {
+    if (digits.empty() || exponent10 < kMinExponent10)
+        return TReal64{negative, 0, 0};
+    if (exponent10 > kMaxExponent10)
+        throw TReal64Overflow{};
+
+    std::string kept(digits.substr(0, std::min(digits.size(), kDigitsKept)));
+    if (digits.size() > kDigitsKept)
+        kept += '1';  // what follows is not zero
+    TBigNumber number = TBigNumber::FromDecimal(kept);
+    const std::int64_t power =
+        exponent10 - static_cast<std::int64_t>(kept.size());  // number x 10^power
+    if (power >= 0) {
+        number.MultiplyByPower(10, power);
+        return RoundTo64Bits(negative, number, 0, false);
+    }
+    // number / 10^k = number / (5^k x 2^k): divide by 5^k with enough quotient bits to round.
+    const std::int64_t k = -power;
+    TBigNumber divisor;
+    divisor.MultiplyAdd(0, 1);
+    divisor.MultiplyByPower(5, k);
+    const std::int64_t scale =
+        std::max<std::int64_t>(0, divisor.BitLength() - number.BitLength() + 66);
+    number.ShiftLeft(scale);
+    TBigNumber quotient;
+    const std::int64_t quotientBits = number.BitLength() - divisor.BitLength() + 1;
+    for (std::int64_t bit = quotientBits - 1; bit >= 0; --bit) {
+        TBigNumber shifted = divisor;
+        shifted.ShiftLeft(bit);
+        if (Compare(number, shifted) < 0)
+            continue;
+        number.Subtract(shifted);
+        quotient.SetBit(bit);
+    }
+    return RoundTo64Bits(negative, quotient, -scale - k, !number.IsZero());
+}
+
+int TReal64::Compare(double value) const {
+    const int sign = IsZero() ? 0 : (negative ? -1 : 1);
+    const int valueSign = value == 0 ? 0 : (value < 0 ? -1 : 1);
+    if (sign != valueSign || sign == 0)
+        return sign < valueSign ? -1 : (sign > valueSign ? 1 : 0);
+    // Both non-zero with one sign: compare magnitudes as 64-bit mantissas with top bit set.
+    const int leadingZeros = std::countl_zero(mantissa);  // a subnormal has some
+    const std::uint64_t normalMantissa = mantissa << leadingZeros;
+    const std::int64_t normalExponent = std::int64_t{exponent} - leadingZeros;
+    int valueExponent = 0;
+    const double fraction = std::frexp(std::fabs(value), &valueExponent);  // [0.5, 1)
+    const auto valueMantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
+    const std::int64_t e = std::int64_t{valueExponent} - 64;
+    int magnitude = 0;
+    if (normalExponent != e)
+        magnitude = normalExponent < e ? -1 : 1;
+    else if (normalMantissa != valueMantissa)
+        magnitude = normalMantissa < valueMantissa ? -1 : 1;
+    return negative ? -magnitude : magnitude;
+}
+
+double TReal64::LargestDoubleNotAbove() const {
+    constexpr double kMax = std::numeric_limits<double>::max();
+    if (Compare(kMax) >= 0)
+        return kMax;
+    if (Compare(-kMax) <= 0)
+        return -kMax;
+    double nearest = std::ldexp(static_cast<double>(mantissa), exponent);
+    if (negative)
+        nearest = -nearest;
+    if (std::isinf(nearest))
+        nearest = std::copysign(kMax, nearest);
+    if (Compare(nearest) < 0)
+        nearest = std::nextafter(nearest, -kMax);
+    return nearest;
+}
+
+long double TReal64::ToLongDouble() const {
+    const long double magnitude = std::ldexp(static_cast<long double>(mantissa), exponent);
+    return negative ? -magnitude : magnitude;
+}
+
+}  // namespace relief

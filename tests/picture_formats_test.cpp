@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "picture_loader.h"
+#include "run_export.h"
+#include "test_support.h"
+
+namespace relief {
+namespace {
+
+using test::TTempFolder;
+
+/// A small picture with every kind of pixel the formats must agree on.
+QImage Sample() {
+    QImage image(7, 5, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 40, y * 60, (x * y * 17) % 256));
+    }
+    return image;
+}
+
+std::string Drawing(const TTempFolder& folder, const std::string& picture, TExportMode mode) {
+    test::WriteFile(folder / "or.dxf", "  0\n");
+    TReliefSettings settings;
+    settings.mode = mode;
+    settings.threshold = "766";
+    settings.matrixHeight = "5";
+    const TPicture8 loaded = LoadPicture((folder / picture).string());
+    RunExport(settings, loaded, loaded.Width(), loaded.Height(), (folder / "out.dxf").string(),
+              (folder / "or.dxf").string());
+    return test::ReadFile(folder / "out.dxf");
+}
+
+TEST(PictureFormatsTest, LosslessFormatsGiveTheBmpDrawingByteForByte) {
+    TTempFolder folder;
+    const QImage sample = Sample();
+    ASSERT_TRUE(sample.save(QString::fromStdString((folder / "a.bmp").string()), "BMP"));
+    const char* formats[] = {"PNG", "TIFF", "PPM", "WEBP"};
+    for (const TExportMode mode : {TExportMode::emLineProfiles, TExportMode::emPixelPoints}) {
+        const std::string expected = Drawing(folder, "a.bmp", mode);
+        for (const char* format : formats) {
+            SCOPED_TRACE(format);
+            // Named .bmp on purpose: the content decides how a file is read.
+            const std::string name = std::string("as-") + format + ".bmp";
+            const int lossless = 100;
+            if (!sample.save(QString::fromStdString((folder / name).string()), format, lossless)) {
+                ADD_FAILURE() << "this Qt cannot write " << format;
+                continue;
+            }
+            EXPECT_EQ(Drawing(folder, name, mode), expected);
+        }
+    }
+}
+
+TEST(PictureFormatsTest, JpegLoadsAndExports) {
+    TTempFolder folder;
+    ASSERT_TRUE(Sample().save(QString::fromStdString((folder / "a.jpg").string()), "JPEG"));
+    const TPicture8 jpeg = LoadPicture((folder / "a.jpg").string());
+    EXPECT_EQ(jpeg.Width(), 7);
+    EXPECT_EQ(jpeg.Height(), 5);
+    EXPECT_EQ(
+        test::EntitiesOf(Drawing(folder, "a.jpg", TExportMode::emPixelPoints), "  0\r\n").size(),
+        8u * 6u);
+}
+
+TEST(PictureFormatsTest, TransparencyReadsAsWhitePaper) {
+    TTempFolder folder;
+    QImage image(4, 1, QImage::Format_ARGB32);
+    image.setPixel(0, 0, qRgba(0, 0, 0, 0));    // fully transparent black
+    image.setPixel(1, 0, qRgba(0, 0, 0, 255));  // opaque black
+    image.setPixel(2, 0, qRgba(0, 0, 0, 128));  // half-transparent black: mid grey
+    image.setPixel(3, 0, qRgba(255, 0, 0, 0));  // transparent red
+    ASSERT_TRUE(image.save(QString::fromStdString((folder / "alpha.png").string()), "PNG"));
+    const TPicture8 picture = LoadPicture((folder / "alpha.png").string());
+    EXPECT_EQ(ColorSum(picture.At(0, 0)), 765);
+    EXPECT_EQ(ColorSum(picture.At(1, 0)), 0);
+    EXPECT_EQ(ColorSum(picture.At(2, 0)), 3 * 127);
+    EXPECT_EQ(ColorSum(picture.At(3, 0)), 765);
+}
+
+}  // namespace
+}  // namespace relief
