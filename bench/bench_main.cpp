@@ -25,12 +25,13 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: reliefdxf-bench [--size WxH] [--folder DIR] [--repeat N] [--disk-repeat N]\n"
-    "                       [--sections LIST]\n"
+    "                       [--modes LIST] [--sections LIST]\n"
     "  --size WxH       synthetic picture size (default 4000x3000)\n"
     "  --folder DIR     where the drawings and the baseline files are written (default: the\n"
     "                   system's temporary folder)\n"
     "  --repeat N       pairs of runs measured for each row; medians are printed (default 5)\n"
     "  --disk-repeat N  the same for the rows timed until the bytes are on the disk (default 3)\n"
+    "  --modes LIST     any of lines,points,bw separated by commas (default: all)\n"
     "  --sections LIST  any of exports,disk,load,format separated by commas (default: all)\n"
     "Google Benchmark options (--benchmark_filter=...) apply to the format section.\n";
 
@@ -40,6 +41,7 @@ struct TOptions {
     fs::path folder = fs::temp_directory_path();
     int repeat = 5;
     int diskRepeat = 3;
+    std::string modes = "lines,points,bw";
     bool exports = true;
     bool disk = true;
     bool load = true;
@@ -67,6 +69,8 @@ bool ParseOptions(int argc, char** argv, TOptions& options) {
             options.diskRepeat = std::atoi(value.c_str());
             if (options.diskRepeat < 1)
                 return false;
+        } else if (name == "--modes") {
+            options.modes = value;
         } else if (name == "--sections") {
             options.exports = value.find("exports") != std::string::npos;
             options.disk = value.find("disk") != std::string::npos;
@@ -191,6 +195,8 @@ void TimeExports(const TOptions& options, const TPicture8& picture, bool untilOn
     for (const TModeCase& mode : {TModeCase{"lines", TExportMode::emLineProfiles},
                                   TModeCase{"points", TExportMode::emPixelPoints},
                                   TModeCase{"bw", TExportMode::emThresholdPoints}}) {
+        if (options.modes.find(mode.name) == std::string::npos)
+            continue;
         // Profiles one pixel apart down to the picture's height; threshold 766 gives every
         // pixel, white included, a point.
         const TReliefSettings settings{.matrixHeight = std::to_string(picture.Height()),
