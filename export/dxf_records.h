@@ -80,6 +80,9 @@ inline constexpr std::size_t kEndThenStartLength =
 inline constexpr std::size_t kColumnStartLength = kDxfRealWidth + sizeof kStartY - 1;
 inline constexpr std::size_t kProfileStartLength = kDxfRealWidth + sizeof kStartZ - 1;
 inline constexpr std::size_t kLastLength = kDxfRealWidth + sizeof kLastValueEnd - 1;
+inline constexpr std::size_t kLineStepSize =
+    2 * (kColumnEndLength + kProfileEndLength + kEndThenStartLength + kColumnStartLength +
+         kProfileStartLength + kLastLength);
 
 }  // namespace dxf_records
 

@@ -73,6 +73,7 @@ class TDxfWriter {
     // Longer than any record and what a step's pieces may write past it, so one check before a
     // record leaves room for all of it.
     static constexpr std::size_t kLongestRecord = 512;
+    static_assert(kLongestRecord >= dxf_records::kLineStepSize + TLineStepPieces::kSlack);
 
     void Append(const char* data, std::size_t size);
     template <std::size_t N>
