@@ -93,10 +93,12 @@ double Mebibytes(std::int64_t bytes) {
     return static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
 
-/// Medians of a task and of its baseline timed in pairs, and the median of each pair's ratio.
+/// Medians of a task and of its baseline timed in pairs, the ratio of their best times (the
+/// runs the rest of the system disturbed least), and the median of each pair's ratio.
 struct TMeasurement {
     double seconds = 0;
     double baselineSeconds = 0;
+    double bestRatio = 0;
     double ratio = 0;
 };
 
@@ -133,7 +135,10 @@ TMeasurement MeasurePairs(int repeat, const TTimed& task, const TTimed& baseline
         baselineSeconds.push_back(taskFirst ? second : first);
         ratios.push_back(taskSeconds.back() / baselineSeconds.back());
     }
-    return {Median(taskSeconds), Median(baselineSeconds), Median(ratios)};
+    return {Median(taskSeconds), Median(baselineSeconds),
+            *std::min_element(taskSeconds.begin(), taskSeconds.end()) /
+                *std::min_element(baselineSeconds.begin(), baselineSeconds.end()),
+            Median(ratios)};
 }
 
 /// Writes `bytes` bytes of text to a new file in large buffered writes and closes it: what
@@ -169,15 +174,15 @@ void ReadAllBytes(const fs::path& path) {
 }
 
 void PrintHeader(const char* what, const char* seconds) {
-    std::printf("%-7s %14s %10s %11s %9s %9s %7s\n", what, "bytes", seconds, "baseline s", "MB/s",
-                "peak MiB", "ratio");
+    std::printf("%-7s %14s %10s %11s %9s %9s %6s %7s\n", what, "bytes", seconds, "baseline s",
+                "MB/s", "peak MiB", "best", "ratio");
 }
 
 void PrintRow(const char* name, std::int64_t bytes, const TMeasurement& measured) {
-    std::printf("%-7s %14lld %10.3f %11.3f %9.1f %9.1f %7.2f\n", name,
+    std::printf("%-7s %14lld %10.3f %11.3f %9.1f %9.1f %6.2f %7.2f\n", name,
                 static_cast<long long>(bytes), measured.seconds, measured.baselineSeconds,
                 static_cast<double>(bytes) / measured.seconds / 1e6, Mebibytes(PeakMemoryBytes()),
-                measured.ratio);
+                measured.bestRatio, measured.ratio);
     std::fflush(stdout);
 }
 
