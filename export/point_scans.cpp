@@ -9,8 +9,9 @@
 namespace relief {
 namespace {
 
-// Rows wider than this are laid out a part at a time, so the records' memory stays small.
-constexpr std::size_t kRunColumns = 8192;
+// Records handed to the writer at a time: each write call carries about a mebibyte, which the
+// system takes at a lower cost per byte than smaller calls.
+constexpr std::size_t kRunRecords = (std::size_t{1} << 20) / dxf_records::kPointSize;
 
 /// The colour sums of one row of the scan: the picture's pixels, white beyond its edges.
 class TRowSums {
@@ -34,28 +35,33 @@ TRealText RowY(TDxfWriter& writer, std::int64_t row) {
 }
 
 /// A point for every pixel at the height of its colour sum. Every row has the same layout, so
-/// the records are laid out once and each row rewrites only their Y and Z texts (and their X
-/// when the row is written in parts).
+/// the records of whole rows are laid out once and each row rewrites only its Y and Z texts;
+/// rows wider than a run also rewrite their X.
 void ExportEveryPixel(TDxfWriter& writer, const TPicture8& picture, int pictureWidth,
                       int pictureHeight, const THeightTexts& heights) {
     const std::size_t count = static_cast<std::size_t>(pictureWidth) + 1;
     const TColumnTexts columns(writer, 0, pictureWidth);
-    TPointRun points(std::min(count, kRunColumns));
-    const bool inParts = count > points.Count();
+    const bool wholeRows = count <= kRunRecords;
+    TPointRun points(wholeRows ? (kRunRecords + count - 1) / count * count : kRunRecords);
+    if (wholeRows) {
+        for (std::size_t i = 0; i < points.Count(); ++i)
+            points.SetX(i, columns[static_cast<std::int64_t>(i % count)]);
+    }
+    std::size_t filled = 0;
     for (std::int64_t row = 0; row <= pictureHeight; ++row) {
         const TRowSums sums(picture, row, pictureWidth);
         const TRealText y = RowY(writer, row);
-        for (std::size_t first = 0; first < count; first += points.Count()) {
-            const std::size_t part = std::min(points.Count(), count - first);
-            for (std::size_t i = 0; i < part; ++i) {
-                const std::int64_t column = static_cast<std::int64_t>(first + i);
-                if (inParts || row == 0)
-                    points.SetX(i, columns[column]);
-                points.SetYZ(i, y, heights[sums[column]]);
+        for (std::int64_t column = 0; column <= pictureWidth; ++column) {
+            if (!wholeRows)
+                points.SetX(filled, columns[column]);
+            points.SetYZ(filled, y, heights[sums[column]]);
+            if (++filled == points.Count()) {
+                writer.WritePoints(points, filled);
+                filled = 0;
             }
-            writer.WritePoints(points, part);
         }
     }
+    writer.WritePoints(points, filled);
 }
 
 }  // namespace

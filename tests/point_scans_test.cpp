@@ -143,10 +143,11 @@ TEST(PointScansTest, RememberedSizeBoundsTheRowsAndColumnsRead) {
     }
 }
 
-TEST(PixelPointsTest, WideRowsGiveTheSameBytesAsPointByPoint) {
-    // Rows wider than the records laid out at once are written in parts; any width must give
-    // the bytes that writing each point on its own gives.
-    for (const int width : {1, 8191, 8192, 8193, 20000}) {
+TEST(PixelPointsTest, AnyWidthGivesTheSameBytesAsPointByPoint) {
+    // Records are laid out a mebibyte at a time: several narrow rows to a run, a wide row over
+    // several runs. Widths around those limits must give the bytes of writing each point alone.
+    const int run = (1 << 20) / static_cast<int>(dxf_records::kPointSize);
+    for (const int width : {1, run / 2 - 1, run / 2, run - 2, run - 1, run, 2 * run + 5}) {
         SCOPED_TRACE(width);
         TPicture8 picture(width, 2);
         for (int x = 0; x < width; ++x) {
