@@ -1,35 +1,15 @@
 #include "dxf_writer.h"
 
-#include <bit>
-#include <cstring>
-#include <limits>
+#include <vector>
 
 #include "errors.h"
 
 namespace relief {
-namespace {
 
-constexpr std::size_t kBlockSize = std::size_t{1} << 20;
-// Longer than any record, so one check before a record leaves room for all of it.
-constexpr std::size_t kLongestRecord = 256;
-// No coordinate can be NaN (it would throw before being stored), so this key marks an
-// empty entry.
-constexpr std::uint64_t kEmptyKey = 0x7ff8dead0000beefULL;
-
-}  // namespace
-
-TRealTextCache::TRealTextCache(int bits)
-    : shift_(64 - bits), entries_(std::size_t{1} << bits, TEntry{kEmptyKey, {}}) {}
-
-template <class Format>
-const char* TRealTextCache::Text(double key, Format format) {
-    const std::uint64_t bits = std::bit_cast<std::uint64_t>(key);
-    TEntry& entry = entries_[(bits * 0x9E3779B97F4A7C15ULL) >> shift_];
-    if (entry.key != bits) {
-        FormatDxfReal(format(key), entry.text);
-        entry.key = bits;
-    }
-    return entry.text;
+TRealText MakeRealText(double value) {
+    TRealText text;
+    FormatDxfReal(value, text.chars);
+    return text;
 }
 
 double ScaledCoordinate(TFixed4 scale, double units) {
@@ -42,10 +22,7 @@ TDxfWriter::TDxfWriter(TOutputSink& sink, int pictureHeight, std::string scaleTe
       pictureHeight_(pictureHeight),
       scaleText_(std::move(scaleText)),
       separator_(std::move(separator)),
-      buffer_(kBlockSize),
-      xTexts_(14),
-      yTexts_(8),
-      zTexts_(11) {}
+      buffer_(new char[kBlockSize]) {}
 
 TFixed4 TDxfWriter::Scale() {
     if (!scale_)
@@ -53,27 +30,30 @@ TFixed4 TDxfWriter::Scale() {
     return *scale_;
 }
 
-void TDxfWriter::MakeRoom(std::size_t size) {
-    if (buffer_.size() - used_ < size)
-        Flush();
+TRealText TDxfWriter::XText(double x) {
+    return MakeRealText(ScaledCoordinate(Scale(), x));
+}
+
+TRealText TDxfWriter::YText(double y) const {
+    return MakeRealText(pictureHeight_ - y);
 }
 
 void TDxfWriter::Append(const char* data, std::size_t size) {
-    if (size > buffer_.size() - used_) {
+    if (size > kBlockSize - used_) {
         Flush();
-        if (size > buffer_.size()) {
+        if (size > kBlockSize) {
             sink_.Write(data, size);
             return;
         }
     }
-    std::memcpy(buffer_.data() + used_, data, size);
+    std::memcpy(buffer_.get() + used_, data, size);
     used_ += size;
 }
 
 void TDxfWriter::Flush() {
     if (used_ == 0)
         return;
-    sink_.Write(buffer_.data(), used_);
+    sink_.Write(buffer_.get(), used_);
     used_ = 0;
 }
 
@@ -82,7 +62,8 @@ void TDxfWriter::CopyTemplate(std::istream& templateText, const std::string& tem
     // is dropped by rule), and each line is written with CR LF. The text ends at the file's
     // end or at the first Ctrl-Z; a last line without a break is still written.
     constexpr char kCtrlZ = 26;
-    std::vector<char> chunk(kBlockSize);
+    // Small enough to come from the heap's free memory: a template is a few kilobytes.
+    std::vector<char> chunk(std::size_t{64} << 10);
     bool lineStarted = false;
     for (;;) {
         templateText.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
@@ -116,43 +97,19 @@ void TDxfWriter::CopyTemplate(std::istream& templateText, const std::string& tem
         Append("\r\n");
 }
 
-void TDxfWriter::AppendCoordinates(const char* xCode, const char* yCode, const char* zCode,
-                                   double x, double y, double z) {
-    const int height = pictureHeight_;
-    const TFixed4 scale = Scale();
-    Append(xCode, 5);
-    AppendReal(xTexts_.Text(x, [scale](double column) { return ScaledCoordinate(scale, column); }));
-    Append("\r\n");
-    Append(yCode, 5);
-    AppendReal(yTexts_.Text(y, [height](double distance) { return height - distance; }));
-    Append("\r\n");
-    Append(zCode, 5);
-    AppendReal(zTexts_.Text(z, [](double value) { return value; }));
-    Append("\r\n");
-}
-
-void TDxfWriter::WriteLineStart(double x, double y, double z) {
-    MakeRoom(kLongestRecord);
-    Append("LINE\r\n  8\r\n0\r\n");
-    AppendCoordinates(" 10\r\n", " 20\r\n", " 30\r\n", x, y, z);
+void TDxfWriter::WritePoints(const TPointRun& run, std::size_t count) {
+    if (count == 0)
+        return;
+    const std::size_t size = count * dxf_records::kPointSize;
+    // A long run goes to the sink as it lies rather than through the block.
+    if (size < kBlockSize / 4) {
+        Append(run.Data(), size);
+    } else {
+        Flush();
+        sink_.Write(run.Data(), size);
+    }
     lineOpen_ = true;
-    ++entities_;
-}
-
-void TDxfWriter::WriteLineEnd(double x, double y, double z) {
-    MakeRoom(kLongestRecord);
-    AppendCoordinates(" 11\r\n", " 21\r\n", " 31\r\n", x, y, z);
-    Append("  0\r\n");
-    lineOpen_ = false;
-}
-
-void TDxfWriter::WritePoint(double x, double y, double z) {
-    MakeRoom(kLongestRecord);
-    Append("POINT\r\n  8\r\n0\r\n");
-    AppendCoordinates(" 10\r\n", " 20\r\n", " 30\r\n", x, y, z);
-    Append("  0\r\n");
-    lineOpen_ = true;
-    ++entities_;
+    entities_ += static_cast<std::int64_t>(count);
 }
 
 void TDxfWriter::WriteTrailer() {

@@ -1,36 +1,21 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <istream>
+#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "dxf_real.h"
+#include "dxf_records.h"
 #include "export_files.h"
 #include "numbers.h"
 
 namespace relief {
 
-/// Formatted reals remembered by their source value: an export writes each coordinate from a
-/// small set (a height per colour sum, an X per column, a Y per profile or row).
-class TRealTextCache {
-  public:
-    /// A cache of 2^bits entries.
-    explicit TRealTextCache(int bits);
-
-    /// The 23 characters for `key`, made by `format(key)` on a miss.
-    template <class Format>
-    const char* Text(double key, Format format);
-
-  private:
-    struct TEntry {
-        std::uint64_t key;
-        char text[kDxfRealWidth];
-    };
-    int shift_;
-    std::vector<TEntry> entries_;
-};
+/// FormatDxfReal of `value`; throws TConversionError for a value that is not finite.
+TRealText MakeRealText(double value);
 
 /// Scale x units as the drawing computes it: the scale's count of ten-thousandths times the
 /// units, divided by 10000.
@@ -48,9 +33,30 @@ class TDxfWriter {
     /// TFileError naming `templateName` on a read error.
     void CopyTemplate(std::istream& templateText, const std::string& templateName);
 
-    void WriteLineStart(double x, double y, double z);
-    void WriteLineEnd(double x, double y, double z);
-    void WritePoint(double x, double y, double z);
+    /// The X written for pixel column `x`: the scale times x. Throws TConversionError.
+    TRealText XText(double x);
+    /// The Y written for position `y`: the picture's height minus y.
+    TRealText YText(double y) const;
+
+    void WriteLineStart(double x, double y, double z) {
+        WriteLineStart(XText(x), YText(y), MakeRealText(z));
+    }
+    void WriteLineEnd(double x, double y, double z) {
+        WriteLineEnd(XText(x), YText(y), MakeRealText(z));
+    }
+    void WritePoint(double x, double y, double z) {
+        WritePoint(XText(x), YText(y), MakeRealText(z));
+    }
+    /// The same records from texts made ahead, as a scan writes them in its loop.
+    void WriteLineStart(const TRealText& x, const TRealText& y, const TRealText& z);
+    void WriteLineEnd(const TRealText& x, const TRealText& y, const TRealText& z);
+    void WritePoint(const TRealText& x, const TRealText& y, const TRealText& z);
+    /// The pieces' step at `column` from Z text `from` to Z text `to`: WriteLineEnd and
+    /// WriteLineStart at the one height, then the same at the other.
+    void WriteLineStep(const TLineStepPieces& pieces, std::int64_t column, std::size_t from,
+                       std::size_t to);
+    /// The first `count` POINT records of the run as they stand.
+    void WritePoints(const TPointRun& run, std::size_t count);
     void WriteTrailer();
     /// Hands every gathered byte to the sink.
     void Flush();
@@ -63,15 +69,20 @@ class TDxfWriter {
     TFixed4 Scale();
 
   private:
+    static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+    // Longer than any record and what a step's pieces may write past it, so one check before a
+    // record leaves room for all of it.
+    static constexpr std::size_t kLongestRecord = 512;
+    static_assert(kLongestRecord >= dxf_records::kLineStepSize + TLineStepPieces::kSlack);
+
     void Append(const char* data, std::size_t size);
     template <std::size_t N>
     void Append(const char (&literal)[N]) {
         Append(literal, N - 1);
     }
-    void AppendReal(const char* text) { Append(text, kDxfRealWidth); }
-    void AppendCoordinates(const char* xCode, const char* yCode, const char* zCode, double x,
-                           double y, double z);
-    void MakeRoom(std::size_t size);
+    /// Where the next record goes, with room for the longest one.
+    char* RecordRoom();
+    void RecordEnd(char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
 
     TOutputSink& sink_;
     int pictureHeight_;
@@ -80,11 +91,38 @@ class TDxfWriter {
     std::optional<TFixed4> scale_;
     bool lineOpen_ = false;
     std::int64_t entities_ = 0;
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
-    TRealTextCache xTexts_;
-    TRealTextCache yTexts_;
-    TRealTextCache zTexts_;
 };
+
+inline char* TDxfWriter::RecordRoom() {
+    if (kBlockSize - used_ < kLongestRecord)
+        Flush();
+    return buffer_.get() + used_;
+}
+
+inline void TDxfWriter::WriteLineStart(const TRealText& x, const TRealText& y, const TRealText& z) {
+    RecordEnd(dxf_records::PutLineStart(RecordRoom(), x, y, z));
+    lineOpen_ = true;
+    ++entities_;
+}
+
+inline void TDxfWriter::WriteLineEnd(const TRealText& x, const TRealText& y, const TRealText& z) {
+    RecordEnd(dxf_records::PutLineEnd(RecordRoom(), x, y, z));
+    lineOpen_ = false;
+}
+
+inline void TDxfWriter::WriteLineStep(const TLineStepPieces& pieces, std::int64_t column,
+                                      std::size_t from, std::size_t to) {
+    RecordEnd(pieces.Put(RecordRoom(), column, from, to));
+    lineOpen_ = true;
+    entities_ += 2;
+}
+
+inline void TDxfWriter::WritePoint(const TRealText& x, const TRealText& y, const TRealText& z) {
+    RecordEnd(dxf_records::PutPoint(RecordRoom(), x, y, z));
+    lineOpen_ = true;
+    ++entities_;
+}
 
 }  // namespace relief

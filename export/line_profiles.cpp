@@ -6,7 +6,7 @@
 #include <string>
 
 #include "errors.h"
-#include "scan_heights.h"
+#include "scan_texts.h"
 
 namespace relief {
 namespace {
@@ -27,6 +27,53 @@ std::int64_t ProfileRow(double y, const TReliefSettings& settings) {
     if (!row)
         throw TProgramMessage(kScaleMessage);
     return *row;
+}
+
+/// What the profiles write, made once: the height and its text for each colour sum, the X text
+/// of every column a profile reaches (-1 to W + 1).
+struct TProfileTexts {
+    TProfileTexts(const THeightTable& heights, TDxfWriter& writer, std::int64_t width)
+        : heights(heights),
+          heightTexts(heights),
+          columns(writer, -1, width + 1),
+          steps(columns.First(), columns.All(), heightTexts.All()) {}
+
+    THeightTable heights;
+    THeightTexts heightTexts;
+    TColumnTexts columns;
+    TLineStepPieces steps;
+};
+
+/// Writes the profile of the row `pixels` (null: outside the picture, all white) at Y text
+/// `y`, starting at column `x`; returns the column where it ends.
+std::int64_t WriteProfile(TDxfWriter& writer, TProfileTexts& texts, const TRgb* pixels,
+                          std::int64_t width, std::int64_t x, const TRealText& y) {
+    texts.steps.SetY(y);
+    // Plain pointers into the tables: the compiler keeps them in registers while the record
+    // bytes are stored.
+    const double* heights = &texts.heights[0];
+    const TRealText* heightTexts = &texts.heightTexts[0];
+    const TRealText* columnTexts = &texts.columns[0];  // also read at -1
+    auto sumAt = [pixels, width](std::int64_t column) {
+        return pixels && column >= 0 && column < width ? ColorSum(pixels[column]) : kWhiteSum;
+    };
+    int previous = sumAt(x);
+    writer.WriteLineStart(columnTexts[x], y, heightTexts[previous]);
+    const int direction = x >= width ? -1 : 1;
+    int sum = previous;
+    for (std::int64_t moves = 0; moves <= width; ++moves) {
+        x += direction;
+        sum = sumAt(x);
+        if (heights[sum] != heights[previous] && writer.LineOpen()) {
+            // Close the run at the old height, rise or fall in place, open the new run.
+            writer.WriteLineStep(texts.steps, x, static_cast<std::size_t>(previous),
+                                 static_cast<std::size_t>(sum));
+        }
+        previous = sum;
+    }
+    x = std::clamp<std::int64_t>(x, 0, width);
+    writer.WriteLineEnd(columnTexts[x], y, heightTexts[sum]);
+    return x;
 }
 
 }  // namespace
@@ -62,7 +109,8 @@ void CheckProfileCount(double lineStep, const TReliefSettings& settings, int pic
         return;
     const TExtended profiles = std::floor(bound.ToLongDouble() / lineStep) + 1;
     const TExtended moves = profiles * (static_cast<TExtended>(pictureWidth) + 1);
-    if (profiles <= kMaxProfiles && moves <= kMaxProfileMoves) return;
+    if (profiles <= kMaxProfiles && moves <= kMaxProfileMoves)
+        return;
     throw TConversionError("The matrix height '" + settings.matrixHeight +
                            "' with the line step '" + settings.lineStep + "' gives " +
                            FormatGeneral(profiles, settings.decimalSeparator) + " profiles of " +
@@ -74,14 +122,9 @@ void CheckProfileCount(double lineStep, const TReliefSettings& settings, int pic
 void ExportLineProfiles(TDxfWriter& writer, const TReliefSettings& settings,
                         const TPicture8& picture, double lineStep) {
     const std::int64_t width = picture.Width();
-    std::optional<THeightTable> heights;  // the max depth is converted at the first height
-    auto heightAt = [&](std::int64_t column, std::int64_t row) {
-        if (!heights) {
-            heights.emplace(ParseFixed4(settings.maxDepth, settings.decimalSeparator),
-                            ReliefSign(settings));
-        }
-        return (*heights)[ColorSum(PixelColor(picture, column, row))];
-    };
+    // Made at the first profile, once the scale has placed it: the max depth is converted at
+    // the first height.
+    std::optional<TProfileTexts> texts;
 
     double y = 0.0;
     std::int64_t x = 0;  // carried over from one profile to the next
@@ -93,25 +136,14 @@ void ExportLineProfiles(TDxfWriter& writer, const TReliefSettings& settings,
             break;
 
         const std::int64_t row = ProfileRow(y, settings);
-        double previous = heightAt(x, row);
-        writer.WriteLineStart(static_cast<double>(x), y, previous);
-        const int direction = x >= width ? -1 : 1;
-        double height = previous;
-        for (double k = 0.0; static_cast<double>(width) >= k; k += 1.0) {
-            x += direction;
-            height = heightAt(x, row);
-            if (height != previous && writer.LineOpen()) {
-                // Close the run at the old height, rise or fall in place, open the new run.
-                const double column = static_cast<double>(x);
-                writer.WriteLineEnd(column, y, previous);
-                writer.WriteLineStart(column, y, previous);
-                writer.WriteLineEnd(column, y, height);
-                writer.WriteLineStart(column, y, height);
-            }
-            previous = height;
+        if (!texts) {
+            texts.emplace(THeightTable(ParseFixed4(settings.maxDepth, settings.decimalSeparator),
+                                       ReliefSign(settings)),
+                          writer, width);
         }
-        x = std::clamp<std::int64_t>(x, 0, width);
-        writer.WriteLineEnd(static_cast<double>(x), y, height);
+        const TRgb* pixels =
+            row >= 0 && row < picture.Height() ? picture.Row(static_cast<int>(row)) : nullptr;
+        x = WriteProfile(writer, *texts, pixels, width, x, writer.YText(y));
         y += lineStep;
     }
 }

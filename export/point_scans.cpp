@@ -1,9 +1,70 @@
 #include "point_scans.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "errors.h"
-#include "scan_heights.h"
+#include "scan_texts.h"
 
 namespace relief {
+namespace {
+
+// Records handed to the writer at a time: each write call carries about a mebibyte, which the
+// system takes at a lower cost per byte than smaller calls.
+constexpr std::size_t kRunRecords = (std::size_t{1} << 20) / dxf_records::kPointSize;
+
+/// The colour sums of one row of the scan: the picture's pixels, white beyond its edges.
+class TRowSums {
+  public:
+    TRowSums(const TPicture8& picture, std::int64_t row, std::int64_t lastColumn)
+        : pixels_(row < picture.Height() ? picture.Row(static_cast<int>(row)) : nullptr),
+          inside_(pixels_ ? std::min<std::int64_t>(picture.Width(), lastColumn + 1) : 0) {}
+    int operator[](std::int64_t column) const {
+        return column < inside_ ? ColorSum(pixels_[column]) : kWhiteSum;
+    }
+
+  private:
+    const TRgb* pixels_;
+    std::int64_t inside_;
+};
+
+/// The Y of a row. Rows are spaced by the scale like columns, so the points line up with the
+/// line profiles of the same picture.
+TRealText RowY(TDxfWriter& writer, std::int64_t row) {
+    return writer.YText(ScaledCoordinate(writer.Scale(), static_cast<double>(row)));
+}
+
+/// A point for every pixel at the height of its colour sum. Every row has the same layout, so
+/// the records of whole rows are laid out once and each row rewrites only its Y and Z texts;
+/// rows wider than a run also rewrite their X.
+void ExportEveryPixel(TDxfWriter& writer, const TPicture8& picture, int pictureWidth,
+                      int pictureHeight, const THeightTexts& heights) {
+    const std::size_t count = static_cast<std::size_t>(pictureWidth) + 1;
+    const TColumnTexts columns(writer, 0, pictureWidth);
+    const bool wholeRows = count <= kRunRecords;
+    TPointRun points(wholeRows ? (kRunRecords + count - 1) / count * count : kRunRecords);
+    if (wholeRows) {
+        for (std::size_t i = 0; i < points.Count(); ++i)
+            points.SetX(i, columns[static_cast<std::int64_t>(i % count)]);
+    }
+    std::size_t filled = 0;
+    for (std::int64_t row = 0; row <= pictureHeight; ++row) {
+        const TRowSums sums(picture, row, pictureWidth);
+        const TRealText y = RowY(writer, row);
+        for (std::int64_t column = 0; column <= pictureWidth; ++column) {
+            if (!wholeRows)
+                points.SetX(filled, columns[column]);
+            points.SetYZ(filled, y, heights[sums[column]]);
+            if (++filled == points.Count()) {
+                writer.WritePoints(points, filled);
+                filled = 0;
+            }
+        }
+    }
+    writer.WritePoints(points, filled);
+}
+
+}  // namespace
 
 std::int64_t ConvertThreshold(const TReliefSettings& settings) {
     try {
@@ -15,21 +76,31 @@ std::int64_t ConvertThreshold(const TReliefSettings& settings) {
 
 void ExportPoints(TDxfWriter& writer, const TReliefSettings& settings, const TPicture8& picture,
                   int pictureWidth, int pictureHeight, std::int64_t threshold) {
-    const bool allPixels = settings.mode == TExportMode::emPixelPoints;
-    std::optional<THeightTable> heights;
-    if (allPixels) {
-        heights.emplace(ParseFixed4(settings.maxDepth, settings.decimalSeparator),
-                        ReliefSign(settings));
+    if (settings.mode == TExportMode::emPixelPoints) {
+        const THeightTexts heights(THeightTable(
+            ParseFixed4(settings.maxDepth, settings.decimalSeparator), ReliefSign(settings)));
+        ExportEveryPixel(writer, picture, pictureWidth, pictureHeight, heights);
+        return;
     }
+    const TRealText flat = MakeRealText(0.0);
+    if (threshold > kWhiteSum) {
+        ExportEveryPixel(writer, picture, pictureWidth, pictureHeight, THeightTexts(flat));
+        return;
+    }
+    // Made at the first point: an export that writes none never converts the scale.
+    std::optional<TColumnTexts> columns;
     for (std::int64_t row = 0; row <= pictureHeight; ++row) {
+        const TRowSums sums(picture, row, pictureWidth);
+        std::optional<TRealText> y;
         for (std::int64_t column = 0; column <= pictureWidth; ++column) {
-            const int sum = ColorSum(PixelColor(picture, column, row));
-            if (!allPixels && !(threshold > sum))
+            if (!(threshold > sums[column]))
                 continue;
-            // Rows are spaced by the scale like columns, so the points line up with the line
-            // profiles of the same picture.
-            const double y = ScaledCoordinate(writer.Scale(), static_cast<double>(row));
-            writer.WritePoint(static_cast<double>(column), y, allPixels ? (*heights)[sum] : 0.0);
+            if (!y) {
+                y = RowY(writer, row);
+                if (!columns)
+                    columns.emplace(writer, 0, pictureWidth);
+            }
+            writer.WritePoint((*columns)[column], *y, flat);
         }
     }
 }

@@ -14,7 +14,9 @@ class THeightTable {
         for (int sum = 0; sum <= kWhiteSum; ++sum)
             heights_[sum] = PixelHeight(sum, maxDepth, reliefSign);
     }
-    double operator[](int colorSum) const { return heights_[static_cast<std::size_t>(colorSum)]; }
+    const double& operator[](int colorSum) const {
+        return heights_[static_cast<std::size_t>(colorSum)];
+    }
 
   private:
     std::array<double, kWhiteSum + 1> heights_{};

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace relief {
@@ -22,6 +23,9 @@ class TPicture8 {
         : width_(width),
           height_(height),
           pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {}
+    /// A picture from its pixels, row by row from the top: width x height of them.
+    TPicture8(int width, int height, std::vector<TRgb> pixels)
+        : width_(width), height_(height), pixels_(std::move(pixels)) {}
 
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -30,6 +34,8 @@ class TPicture8 {
     /// The colour at a position inside the picture.
     TRgb& At(int x, int y) { return pixels_[Index(x, y)]; }
     const TRgb& At(int x, int y) const { return pixels_[Index(x, y)]; }
+    /// The pixels of a row inside the picture, left to right.
+    const TRgb* Row(int y) const { return pixels_.data() + Index(0, y); }
     bool Contains(std::int64_t x, std::int64_t y) const {
         return x >= 0 && y >= 0 && x < width_ && y < height_;
     }

@@ -9,6 +9,8 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "bmp_layout.h"
 #include "errors.h"
@@ -64,6 +66,42 @@ std::uint8_t OverWhite(int component, int alpha) {
     return static_cast<std::uint8_t>((component * alpha + 255 * (255 - alpha) + 127) / 255);
 }
 
+/// The decoded image as a picture, its channels of `bits` bits widened and transparency laid
+/// over white. Opaque pixels of 8-bit channels, the common case, are copied with no
+/// arithmetic, and each pixel is written once.
+TPicture8 PictureOf(QImage image, const std::array<int, 4>& bits) {
+    const bool transparent = image.hasAlphaChannel();
+    const bool narrow =
+        std::any_of(bits.begin(), bits.end(), [](int b) { return b >= 1 && b <= 7; });
+    image.convertTo(transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const int width = image.width();
+    const int height = image.height();
+    std::vector<TRgb> pixels;
+    pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const QRgb pixel = line[x];
+            const int alpha =
+                transparent ? WidenComponent(static_cast<std::uint8_t>(qAlpha(pixel)), bits[3])
+                            : 255;
+            if (alpha == 255 && !narrow) {
+                pixels.push_back({static_cast<std::uint8_t>(qRed(pixel)),
+                                  static_cast<std::uint8_t>(qGreen(pixel)),
+                                  static_cast<std::uint8_t>(qBlue(pixel))});
+                continue;
+            }
+            pixels.push_back(
+                {OverWhite(WidenComponent(static_cast<std::uint8_t>(qRed(pixel)), bits[0]), alpha),
+                 OverWhite(WidenComponent(static_cast<std::uint8_t>(qGreen(pixel)), bits[1]),
+                           alpha),
+                 OverWhite(WidenComponent(static_cast<std::uint8_t>(qBlue(pixel)), bits[2]),
+                           alpha)});
+        }
+    }
+    return TPicture8(width, height, std::move(pixels));
+}
+
 TPicture8 Decode(QIODevice& device, const QString& name) {
     const std::int64_t fileSize = device.size();
     if (fileSize == 0)
@@ -107,24 +145,9 @@ TPicture8 Decode(QIODevice& device, const QString& name) {
     QImage image;
     if (!reader.read(&image))
         Fail(name, DecoderFailure(reader));
-    image.convertTo(QImage::Format_ARGB32);
-
     // The decoder leaves narrow channels in the top bits (a 5-bit white reads 248): widen
     // them, or white would not be white.
-    const std::array<int, 4> bits = bmp ? ChannelBits(*bmp) : std::array<int, 4>{8, 8, 8, 8};
-    TPicture8 picture(image.width(), image.height());
-    for (int y = 0; y < image.height(); ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb pixel = line[x];
-            const int alpha = WidenComponent(static_cast<std::uint8_t>(qAlpha(pixel)), bits[3]);
-            picture.At(x, y) = {
-                OverWhite(WidenComponent(static_cast<std::uint8_t>(qRed(pixel)), bits[0]), alpha),
-                OverWhite(WidenComponent(static_cast<std::uint8_t>(qGreen(pixel)), bits[1]), alpha),
-                OverWhite(WidenComponent(static_cast<std::uint8_t>(qBlue(pixel)), bits[2]), alpha)};
-        }
-    }
-    return picture;
+    return PictureOf(std::move(image), bmp ? ChannelBits(*bmp) : std::array<int, 4>{8, 8, 8, 8});
 }
 
 }  // namespace

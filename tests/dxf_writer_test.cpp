@@ -130,5 +130,43 @@ TEST(DxfWriterTest, SameCoordinateTwiceGivesTheSameText) {
     }
 }
 
+TEST(DxfWriterTest, StepPiecesGiveTheFourHalvesByteForByte) {
+    // Steps at the first, inner and last columns, up, down and between zeros of both signs,
+    // over several profiles and across the writer's blocks.
+    const std::vector<TRealText> x = {MakeRealText(-0.37), MakeRealText(0), MakeRealText(0.37),
+                                      MakeRealText(12345.6789)};
+    const std::vector<TRealText> z = {MakeRealText(50), MakeRealText(-0.0), MakeRealText(0.0),
+                                      MakeRealText(1.0 / 3)};
+    TLineStepPieces pieces(-1, x, z);
+    struct TCase {
+        std::int64_t column;
+        std::size_t from;
+        std::size_t to;
+    };
+    const TCase cases[] = {{-1, 0, 1}, {0, 1, 0}, {1, 3, 2}, {2, 2, 1}, {2, 0, 3}};
+    TStringSink steps;
+    TStringSink halves;
+    TDxfWriter stepWriter(steps, 10, "1", ".");
+    TDxfWriter halfWriter(halves, 10, "1", ".");
+    for (int profile = 0; profile < 1000; ++profile) {
+        const TRealText y = MakeRealText(10 - profile * 0.5);
+        pieces.SetY(y);
+        for (const TCase& c : cases) {
+            stepWriter.WriteLineStep(pieces, c.column, c.from, c.to);
+            const TRealText& column = x[static_cast<std::size_t>(c.column + 1)];
+            halfWriter.WriteLineEnd(column, y, z[c.from]);
+            halfWriter.WriteLineStart(column, y, z[c.from]);
+            halfWriter.WriteLineEnd(column, y, z[c.to]);
+            halfWriter.WriteLineStart(column, y, z[c.to]);
+        }
+    }
+    stepWriter.Flush();
+    halfWriter.Flush();
+    EXPECT_GT(halves.text.size(), std::size_t{1} << 20);
+    EXPECT_TRUE(steps.text == halves.text);
+    EXPECT_EQ(stepWriter.EntityCount(), halfWriter.EntityCount());
+    EXPECT_TRUE(stepWriter.LineOpen());
+}
+
 }  // namespace
 }  // namespace relief

@@ -108,6 +108,13 @@ TEST(LineProfilesTest, RowIsTheRoundedQuotientOfYAndScale) {
     EXPECT_EQ(highestZByY, expected);
 }
 
+TEST(LineProfilesTest, NegativeScaleReadsRowsAboveThePictureAsWhite) {
+    // y = 1 gives row -1 at scale -1; X runs leftwards from 0.
+    const std::vector<TEntity> expected = {Line(0, 1, 50, -1, 1, 50), Line(-1, 1, 50, -1, 1, 0),
+                                           Line(-1, 1, 0, -1, 1, 0), Line(-1, 0, 0, 0, 0, 0)};
+    EXPECT_EQ(Profiles(test::GreyPicture({{0}}), Settings("1", "1", "-1")), expected);
+}
+
 TEST(LineProfilesTest, ConcaveWhiteIsNegativeZero) {
     TReliefSettings settings = Settings("0");
     settings.concave = true;
@@ -188,15 +195,12 @@ TEST(CheckProfileCountTest, RefusesScansBeyondTheLimits) {
     };
     const TCase cases[] = {
         {"16777215", 1, 0, false},  // 2^24 profiles of one move
-        {"16777216", 1, 0, true},
-        {"1677721.5", 0.1, 0, false},
-        {"1e15", 1, 0, true},
-        {"1e4000", 1, 0, true},     // beyond every double
-        {"1e15", 1e-4, 64, true},
-        {"6871946", 1, 9999, false},  // 2^36 moves hold 6871947 profiles of 10000 moves
-        {"6871947", 1, 9999, true},
-        {"-1e300", 1, 100, false},  // no profile at all
-        {"abc", 1, 100, false},     // the scan reports the bound itself
+        {"16777216", 1, 0, true},   {"1677721.5", 0.1, 0, false}, {"1e15", 1, 0, true},
+        {"1e4000", 1, 0, true},                                   // beyond every double
+        {"1e15", 1e-4, 64, true},   {"6871946", 1, 9999, false},  // 2^36 moves hold 6871947
+                                                                  // profiles of 10000 moves
+        {"6871947", 1, 9999, true}, {"-1e300", 1, 100, false},    // no profile at all
+        {"abc", 1, 100, false},  // the scan reports the bound itself
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.bound << " by " << c.step << ", width " << c.width);
@@ -211,7 +215,8 @@ TEST(CheckProfileCountTest, RefusesScansBeyondTheLimits) {
         ADD_FAILURE() << "accepted";
     } catch (const TConversionError& error) {
         EXPECT_STREQ(error.what(),
-                     "The matrix height '1e15' with the line step '0.0001' gives 1E19 profiles of 65 moves: an "
+                     "The matrix height '1e15' with the line step '0.0001' gives 1E19 profiles of "
+                     "65 moves: an "
                      "export takes at most 16777216 profiles and 68719476736 moves");
     }
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include "errors.h"
 #include "picture_loader.h"
 #include "test_support.h"
@@ -46,6 +48,43 @@ TEST(LoadPictureTest, ReadsEveryPixel) {
             EXPECT_EQ(read.At(x, y).g, written.At(x, y).g);
             EXPECT_EQ(read.At(x, y).b, written.At(x, y).b);
         }
+    }
+}
+
+TEST(LoadPictureTest, TransparencyReadsAsLaidOverWhite) {
+    // Opaque and transparent pixels take different roads: one picture holds both, and an
+    // indexed picture, opaque by nature, must read its colours unchanged.
+    struct TCase {
+        QRgb stored;
+        TRgb read;
+    };
+    const TCase cases[] = {
+        {qRgba(10, 20, 30, 255), {10, 20, 30}},
+        {qRgba(0, 0, 0, 0), {255, 255, 255}},
+        {qRgba(0, 0, 0, 128), {127, 127, 127}},
+        {qRgba(200, 100, 0, 64), {241, 216, 191}},
+    };
+    TTempFolder folder;
+    QImage transparent(std::size(cases), 1, QImage::Format_ARGB32);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        transparent.setPixel(static_cast<int>(i), 0, cases[i].stored);
+    ASSERT_TRUE(transparent.save(QString::fromStdString((folder / "alpha.png").string())));
+    QImage indexed =
+        transparent.convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_Indexed8);
+    ASSERT_TRUE(indexed.save(QString::fromStdString((folder / "indexed.bmp").string())));
+
+    const TPicture8 alpha = LoadPicture((folder / "alpha.png").string());
+    const TPicture8 palette = LoadPicture((folder / "indexed.bmp").string());
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        const int x = static_cast<int>(i);
+        EXPECT_EQ(alpha.At(x, 0).r, cases[i].read.r);
+        EXPECT_EQ(alpha.At(x, 0).g, cases[i].read.g);
+        EXPECT_EQ(alpha.At(x, 0).b, cases[i].read.b);
+        const QRgb colour = indexed.pixel(x, 0);
+        EXPECT_EQ(palette.At(x, 0).r, qRed(colour));
+        EXPECT_EQ(palette.At(x, 0).g, qGreen(colour));
+        EXPECT_EQ(palette.At(x, 0).b, qBlue(colour));
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "errors.h"
+#include "heights.h"
 #include "test_support.h"
 
 namespace relief {
@@ -13,14 +14,17 @@ using test::Point;
 using test::TEntity;
 using test::TStringSink;
 
-std::string Scan(const TPicture8& picture, const TReliefSettings& settings) {
+std::string Scan(const TPicture8& picture, const TReliefSettings& settings, int width, int height) {
     TStringSink sink;
     TDxfWriter writer(sink, picture.Height(), settings.scale, settings.decimalSeparator);
-    ExportPoints(writer, settings, picture, picture.Width(), picture.Height(),
-                 ConvertThreshold(settings));
+    ExportPoints(writer, settings, picture, width, height, ConvertThreshold(settings));
     writer.WriteTrailer();
     writer.Flush();
     return sink.text;
+}
+
+std::string Scan(const TPicture8& picture, const TReliefSettings& settings) {
+    return Scan(picture, settings, picture.Width(), picture.Height());
 }
 
 TReliefSettings Mode(TExportMode mode, const char* threshold = "750") {
@@ -107,6 +111,67 @@ TEST(PointScansTest, BoundsComeFromTheRememberedSize) {
     ExportPoints(writer, Mode(TExportMode::emPixelPoints), TPicture8(), 2, 1, 750);
     writer.Flush();
     EXPECT_EQ(writer.EntityCount(), 3 * 2);
+}
+
+TEST(PointScansTest, RememberedSizeBoundsTheRowsAndColumnsRead) {
+    // Greys 0, 51 / 102, 153 stand at heights 50, 40 / 30, 20; beyond the picture is white.
+    // Y counts down from the picture's own height, 2.
+    const TPicture8 picture = test::GreyPicture({{0, 51}, {102, 153}});
+    struct TCase {
+        int width;
+        int height;
+        std::vector<TEntity> points;
+    };
+    const TCase cases[] = {
+        {0, 0, {Point(0, 2, 50)}},
+        {1, 0, {Point(0, 2, 50), Point(1, 2, 40)}},
+        {0, 1, {Point(0, 2, 50), Point(0, 1, 30)}},
+        {3,
+         1,
+         {Point(0, 2, 50), Point(1, 2, 40), Point(2, 2, 0), Point(3, 2, 0), Point(0, 1, 30),
+          Point(1, 1, 20), Point(2, 1, 0), Point(3, 1, 0)}},
+        {1,
+         3,
+         {Point(0, 2, 50), Point(1, 2, 40), Point(0, 1, 30), Point(1, 1, 20), Point(0, 0, 0),
+          Point(1, 0, 0), Point(0, -1, 0), Point(1, -1, 0)}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        EXPECT_EQ(
+            EntitiesOf(Scan(picture, Mode(TExportMode::emPixelPoints), c.width, c.height), ""),
+            c.points);
+    }
+}
+
+TEST(PixelPointsTest, AnyWidthGivesTheSameBytesAsPointByPoint) {
+    // Records are laid out a mebibyte at a time: several narrow rows to a run, a wide row over
+    // several runs. Widths around those limits must give the bytes of writing each point alone.
+    const int run = (1 << 20) / static_cast<int>(dxf_records::kPointSize);
+    for (const int width : {1, run / 2 - 1, run / 2, run - 2, run - 1, run, 2 * run + 5}) {
+        SCOPED_TRACE(width);
+        TPicture8 picture(width, 2);
+        for (int x = 0; x < width; ++x) {
+            picture.At(x, 0) = {static_cast<std::uint8_t>(x % 256), 7, 0};
+            picture.At(x, 1) = {0, static_cast<std::uint8_t>(x * 7 % 256), 200};
+        }
+        TReliefSettings settings = Mode(TExportMode::emPixelPoints);
+        settings.scale = "0.37";
+        settings.concave = true;
+
+        TStringSink expected;
+        TDxfWriter oneByOne(expected, picture.Height(), settings.scale, ".");
+        const TFixed4 depth = ParseFixed4(settings.maxDepth, ".");
+        for (int row = 0; row <= picture.Height(); ++row) {
+            for (int column = 0; column <= width; ++column) {
+                oneByOne.WritePoint(
+                    column, ScaledCoordinate(oneByOne.Scale(), row),
+                    PixelHeight(ColorSum(PixelColor(picture, column, row)), depth, -1));
+            }
+        }
+        oneByOne.WriteTrailer();
+        oneByOne.Flush();
+        EXPECT_TRUE(Scan(picture, settings) == expected.text);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+namespace relief::bench {
+
+/// The most memory this process has held resident at once, in bytes; 0 where unknown.
+std::int64_t PeakMemoryBytes();
+
+/// The system's load average over the last minute; negative where unknown.
+double LoadAverage();
+
+/// Writes every file's pending data to its disk, so that one measurement does not pay for the
+/// writing of the one before.
+void SettleDisks();
+
+}  // namespace relief::bench
