@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "convert.h"
+#include "progress_bar.h"
 
 namespace relief::cli {
 namespace {
@@ -22,19 +23,41 @@ std::string FailureLine(const TCliRequest& request, const std::string& picture,
     return "reliefdxf-cli: " + (alone ? outcome.report : picture + ": " + outcome.report);
 }
 
+/// One picture's share of the progress bar.
+class TBarShare : public TExportProgress {
+  public:
+    TBarShare(TProgressBar& bar, std::size_t index) : bar_(bar), index_(index) {}
+    void Advance(double fraction, std::int64_t bytesWritten) override {
+        bar_.Update(index_, fraction, bytesWritten);
+    }
+
+  private:
+    TProgressBar& bar_;
+    std::size_t index_;
+};
+
 }  // namespace
 
 int ConvertAll(const TCliRequest& request, const std::string& defaultTemplate, std::ostream& out,
-               std::ostream& err) {
+               std::ostream& err, bool showProgress) {
     const std::vector<std::string>& pictures = request.picturePaths;
     std::vector<std::optional<TConversionOutcome>> outcomes(pictures.size());
     std::mutex mutex;
     std::condition_variable finished;
     std::atomic<std::size_t> next{0};
+    std::optional<TProgressBar> bar;
+    if (showProgress)
+        bar.emplace(err, pictures.size());
 
     auto work = [&] {
         for (std::size_t i = next++; i < pictures.size(); i = next++) {
-            TConversionOutcome outcome = ConvertPicture(request, pictures[i], defaultTemplate);
+            std::optional<TBarShare> share;
+            if (bar)
+                share.emplace(*bar, i);
+            TConversionOutcome outcome =
+                ConvertPicture(request, pictures[i], defaultTemplate, share ? &*share : nullptr);
+            if (bar)
+                bar->Finish(i);
             const std::lock_guard lock(mutex);
             outcomes[i] = std::move(outcome);
             finished.notify_all();
@@ -53,12 +76,15 @@ int ConvertAll(const TCliRequest& request, const std::string& defaultTemplate, s
         finished.wait(lock, [&] { return outcomes[i].has_value(); });
         const TConversionOutcome outcome = *outcomes[i];
         lock.unlock();
-        if (outcome.exitCode == kExitSuccess) {
-            out << outcome.report << std::endl;
-        } else {
-            err << FailureLine(request, pictures[i], outcome) << std::endl;
-            status = std::max(status, outcome.exitCode);
-        }
+        const bool succeeded = outcome.exitCode == kExitSuccess;
+        const std::string line =
+            succeeded ? outcome.report : FailureLine(request, pictures[i], outcome);
+        std::ostream& stream = succeeded ? out : err;
+        if (bar)
+            bar->Report(stream, line);
+        else
+            stream << line << std::endl;
+        status = std::max(status, outcome.exitCode);
     }
     return status;
 }

@@ -9,8 +9,9 @@ namespace relief::cli {
 
 /// Converts every picture of the request, up to `request.jobs` at once, and reports one line
 /// per picture in the order given: successes on `out`, failures on `err` (a failure does not
-/// stop the others). Returns 0 when all succeeded, else the highest failure status.
+/// stop the others), with a progress bar on `err` when `showProgress`. Returns 0 when all
+/// succeeded, else the highest failure status.
 int ConvertAll(const TCliRequest& request, const std::string& defaultTemplate, std::ostream& out,
-               std::ostream& err);
+               std::ostream& err, bool showProgress);
 
 }  // namespace relief::cli

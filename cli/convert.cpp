@@ -14,8 +14,10 @@ namespace {
 TReliefSettings SizedSettings(const TCliRequest& request, const TPicture8& picture) {
     TReliefSettings settings = request.settings;
     const std::string& separator = settings.decimalSeparator;
-    if (request.fitWidth) settings.scale = ScaleForMatrixSide(*request.fitWidth, picture.Width(), separator);
-    if (request.fitHeight) settings.scale = ScaleForMatrixSide(*request.fitHeight, picture.Height(), separator);
+    if (request.fitWidth)
+        settings.scale = ScaleForMatrixSide(*request.fitWidth, picture.Width(), separator);
+    if (request.fitHeight)
+        settings.scale = ScaleForMatrixSide(*request.fitHeight, picture.Height(), separator);
     // A scale that does not convert leaves the sizes the window showed on opening the picture
     // at its default scale, so the export reports the scale rather than the matrix height.
     const std::string openingScale = TReliefSettings{}.scale;
@@ -23,21 +25,22 @@ TReliefSettings SizedSettings(const TCliRequest& request, const TPicture8& pictu
                                .value_or(*MatrixSide(picture.Width(), openingScale, separator));
     settings.matrixHeight = MatrixSide(picture.Height(), settings.scale, separator)
                                 .value_or(*MatrixSide(picture.Height(), openingScale, separator));
-    if (request.matrixHeight) settings.matrixHeight = *request.matrixHeight;
+    if (request.matrixHeight)
+        settings.matrixHeight = *request.matrixHeight;
     return settings;
 }
 
 }  // namespace
 
 TConversionOutcome ConvertPicture(const TCliRequest& request, const std::string& picturePath,
-                                  const std::string& defaultTemplate) {
+                                  const std::string& defaultTemplate, TExportProgress* progress) {
     try {
         const TPicture8 picture = LoadPicture(picturePath);
         const TReliefSettings settings = SizedSettings(request, picture);
         const std::string output = request.outputPath.value_or(DeriveOutputPath(picturePath));
         const TExportResult result =
             RunExport(settings, picture, picture.Width(), picture.Height(), output,
-                      request.templatePath.value_or(defaultTemplate));
+                      request.templatePath.value_or(defaultTemplate), progress);
         return {kExitSuccess, output + ": " + std::to_string(result.entities) + " entities"};
     } catch (const TProgramMessage& message) {
         return {kExitProgramMessage, message.what()};

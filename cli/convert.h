@@ -3,6 +3,7 @@
 #include <string>
 
 #include "command_line.h"
+#include "export_progress.h"
 
 namespace relief::cli {
 
@@ -13,8 +14,10 @@ struct TConversionOutcome {
     std::string report;
 };
 
-/// Loads one picture, fills in the settings the window would derive from it, and exports.
+/// Loads one picture, fills in the settings the window would derive from it, and exports,
+/// telling `progress` (when given) how far it has come.
 TConversionOutcome ConvertPicture(const TCliRequest& request, const std::string& picturePath,
-                                  const std::string& defaultTemplate);
+                                  const std::string& defaultTemplate,
+                                  TExportProgress* progress = nullptr);
 
 }  // namespace relief::cli

@@ -4,6 +4,7 @@
 
 #include "batch.h"
 #include "command_line.h"
+#include "terminal.h"
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
@@ -15,5 +16,7 @@ int main(int argc, char** argv) {
     }
     const std::string defaultTemplate =
         QDir(QCoreApplication::applicationDirPath()).filePath("or.dxf").toStdString();
-    return relief::cli::ConvertAll(*parsed.request, defaultTemplate, std::cout, std::cerr);
+    const bool showProgress = !parsed.request->quiet && relief::platform::IsTerminal(stderr);
+    return relief::cli::ConvertAll(*parsed.request, defaultTemplate, std::cout, std::cerr,
+                                   showProgress);
 }

@@ -43,6 +43,7 @@ void TDxfWriter::Append(const char* data, std::size_t size) {
         Flush();
         if (size > kBlockSize) {
             sink_.Write(data, size);
+            handedOver_ += static_cast<std::int64_t>(size);
             return;
         }
     }
@@ -54,6 +55,7 @@ void TDxfWriter::Flush() {
     if (used_ == 0)
         return;
     sink_.Write(buffer_.get(), used_);
+    handedOver_ += static_cast<std::int64_t>(used_);
     used_ = 0;
 }
 
@@ -107,6 +109,7 @@ void TDxfWriter::WritePoints(const TPointRun& run, std::size_t count) {
     } else {
         Flush();
         sink_.Write(run.Data(), size);
+        handedOver_ += static_cast<std::int64_t>(size);
     }
     lineOpen_ = true;
     entities_ += static_cast<std::int64_t>(count);

@@ -65,6 +65,8 @@ class TDxfWriter {
     bool LineOpen() const { return lineOpen_; }
     /// LINE and POINT entities begun so far.
     std::int64_t EntityCount() const { return entities_; }
+    /// Bytes of the drawing so far, handed to the sink or not.
+    std::int64_t BytesWritten() const { return handedOver_ + static_cast<std::int64_t>(used_); }
     /// The scale, converted on first use; throws TConversionError.
     TFixed4 Scale();
 
@@ -93,6 +95,7 @@ class TDxfWriter {
     std::int64_t entities_ = 0;
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
+    std::int64_t handedOver_ = 0;
 };
 
 inline char* TDxfWriter::RecordRoom() {

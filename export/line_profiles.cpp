@@ -120,7 +120,7 @@ void CheckProfileCount(double lineStep, const TReliefSettings& settings, int pic
 }
 
 void ExportLineProfiles(TDxfWriter& writer, const TReliefSettings& settings,
-                        const TPicture8& picture, double lineStep) {
+                        const TPicture8& picture, double lineStep, TExportProgress* progress) {
     const std::int64_t width = picture.Width();
     // Made at the first profile, once the scale has placed it: the max depth is converted at
     // the first height.
@@ -145,6 +145,10 @@ void ExportLineProfiles(TDxfWriter& writer, const TReliefSettings& settings,
             row >= 0 && row < picture.Height() ? picture.Row(static_cast<int>(row)) : nullptr;
         x = WriteProfile(writer, *texts, pixels, width, x, writer.YText(y));
         y += lineStep;
+        if (progress) {
+            const double end = bound.LargestDoubleNotAbove();
+            progress->Advance(end > 0 ? y / end : 1.0, writer.BytesWritten());
+        }
     }
 }
 

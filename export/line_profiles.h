@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dxf_writer.h"
+#include "export_progress.h"
 #include "picture.h"
 #include "relief_settings.h"
 
@@ -29,6 +30,7 @@ void CheckProfileCount(double lineStep, const TReliefSettings& settings, int pic
 /// the matrix height; consecutive profiles run in opposite directions. Throws TProgramMessage
 /// (kScaleMessage) or TConversionError.
 void ExportLineProfiles(TDxfWriter& writer, const TReliefSettings& settings,
-                        const TPicture8& picture, double lineStep);
+                        const TPicture8& picture, double lineStep,
+                        TExportProgress* progress = nullptr);
 
 }  // namespace relief

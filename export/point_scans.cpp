@@ -34,11 +34,19 @@ TRealText RowY(TDxfWriter& writer, std::int64_t row) {
     return writer.YText(ScaledCoordinate(writer.Scale(), static_cast<double>(row)));
 }
 
+/// Tells the progress observer that `row` of rows 0..lastRow is done.
+void ReportRow(TExportProgress* progress, std::int64_t row, std::int64_t lastRow,
+               const TDxfWriter& writer) {
+    if (progress)
+        progress->Advance(static_cast<double>(row + 1) / static_cast<double>(lastRow + 1),
+                          writer.BytesWritten());
+}
+
 /// A point for every pixel at the height of its colour sum. Every row has the same layout, so
 /// the records of whole rows are laid out once and each row rewrites only its Y and Z texts;
 /// rows wider than a run also rewrite their X.
 void ExportEveryPixel(TDxfWriter& writer, const TPicture8& picture, int pictureWidth,
-                      int pictureHeight, const THeightTexts& heights) {
+                      int pictureHeight, const THeightTexts& heights, TExportProgress* progress) {
     const std::size_t count = static_cast<std::size_t>(pictureWidth) + 1;
     const TColumnTexts columns(writer, 0, pictureWidth);
     const bool wholeRows = count <= kRunRecords;
@@ -60,6 +68,7 @@ void ExportEveryPixel(TDxfWriter& writer, const TPicture8& picture, int pictureW
                 filled = 0;
             }
         }
+        ReportRow(progress, row, pictureHeight, writer);
     }
     writer.WritePoints(points, filled);
 }
@@ -75,16 +84,18 @@ std::int64_t ConvertThreshold(const TReliefSettings& settings) {
 }
 
 void ExportPoints(TDxfWriter& writer, const TReliefSettings& settings, const TPicture8& picture,
-                  int pictureWidth, int pictureHeight, std::int64_t threshold) {
+                  int pictureWidth, int pictureHeight, std::int64_t threshold,
+                  TExportProgress* progress) {
     if (settings.mode == TExportMode::emPixelPoints) {
         const THeightTexts heights(THeightTable(
             ParseFixed4(settings.maxDepth, settings.decimalSeparator), ReliefSign(settings)));
-        ExportEveryPixel(writer, picture, pictureWidth, pictureHeight, heights);
+        ExportEveryPixel(writer, picture, pictureWidth, pictureHeight, heights, progress);
         return;
     }
     const TRealText flat = MakeRealText(0.0);
     if (threshold > kWhiteSum) {
-        ExportEveryPixel(writer, picture, pictureWidth, pictureHeight, THeightTexts(flat));
+        ExportEveryPixel(writer, picture, pictureWidth, pictureHeight, THeightTexts(flat),
+                         progress);
         return;
     }
     // Made at the first point: an export that writes none never converts the scale.
@@ -102,6 +113,7 @@ void ExportPoints(TDxfWriter& writer, const TReliefSettings& settings, const TPi
             }
             writer.WritePoint((*columns)[column], *y, flat);
         }
+        ReportRow(progress, row, pictureHeight, writer);
     }
 }
 

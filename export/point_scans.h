@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dxf_writer.h"
+#include "export_progress.h"
 #include "picture.h"
 #include "relief_settings.h"
 
@@ -17,6 +18,7 @@ std::int64_t ConvertThreshold(const TReliefSettings& settings);
 /// (the extra row and column read white): at its height for emPixelPoints, flat for each
 /// colour sum below the threshold for emThresholdPoints. Throws TConversionError.
 void ExportPoints(TDxfWriter& writer, const TReliefSettings& settings, const TPicture8& picture,
-                  int pictureWidth, int pictureHeight, std::int64_t threshold);
+                  int pictureWidth, int pictureHeight, std::int64_t threshold,
+                  TExportProgress* progress = nullptr);
 
 }  // namespace relief

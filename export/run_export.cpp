@@ -9,7 +9,7 @@ namespace relief {
 
 TExportResult RunExport(const TReliefSettings& settings, const TPicture8& picture, int pictureWidth,
                         int pictureHeight, const std::string& outputPath,
-                        const std::string& templatePath) {
+                        const std::string& templatePath, TExportProgress* progress) {
     const bool lines = settings.mode == TExportMode::emLineProfiles;
     // The point modes check the threshold before any file is opened.
     const std::int64_t threshold = lines ? 0 : ConvertThreshold(settings);
@@ -22,15 +22,15 @@ TExportResult RunExport(const TReliefSettings& settings, const TPicture8& pictur
             CheckedLineStep(ParseFixed4(settings.lineStep, settings.decimalSeparator), settings);
         CheckProfileCount(step, settings, picture.Width());
         writer.CopyTemplate(templateFile.Stream(), templateFile.Path());
-        ExportLineProfiles(writer, settings, picture, step);
+        ExportLineProfiles(writer, settings, picture, step, progress);
     } else {
         writer.CopyTemplate(templateFile.Stream(), templateFile.Path());
-        ExportPoints(writer, settings, picture, pictureWidth, pictureHeight, threshold);
+        ExportPoints(writer, settings, picture, pictureWidth, pictureHeight, threshold, progress);
     }
     writer.WriteTrailer();
     writer.Flush();
     output.Commit();
-    return {writer.EntityCount()};
+    return {writer.EntityCount(), writer.BytesWritten()};
 }
 
 }  // namespace relief

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "export_progress.h"
 #include "picture.h"
 #include "relief_settings.h"
 
@@ -11,14 +12,16 @@ namespace relief {
 /// What an export wrote.
 struct TExportResult {
     std::int64_t entities = 0;
+    std::int64_t bytes = 0;
 };
 
 /// Writes the drawing of `picture` in the settings' mode to `outputPath`: the template's copy,
 /// the scan's entities, the trailer. The drawing replaces the output only when complete.
-/// Throws TProgramMessage (one of the program's own messages), TConversionError or TFileError;
-/// on any of them a previous output is left as it was.
+/// Throws TProgramMessage (one of the program's own messages), TConversionError or TFileError,
+/// or what `progress` throws (TExportCancelled); on any of them a previous output is left as
+/// it was.
 TExportResult RunExport(const TReliefSettings& settings, const TPicture8& picture, int pictureWidth,
                         int pictureHeight, const std::string& outputPath,
-                        const std::string& templatePath);
+                        const std::string& templatePath, TExportProgress* progress = nullptr);
 
 }  // namespace relief

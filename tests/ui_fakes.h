@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "dialogs.h"
@@ -14,6 +15,19 @@ namespace relief::test {
 
 /// Dialogs that record what the window shows and answer the open dialog from a queue.
 class TFakeDialogs : public ui::TDialogs {
+    /// A progress window that records each update and cancels at the one asked for.
+    class TFakeProgressWindow : public ui::TProgressWindow {
+      public:
+        explicit TFakeProgressWindow(TFakeDialogs& dialogs) : dialogs_(dialogs) {}
+        bool Update(int percent, const QString&) override {
+            dialogs_.progressPercents << percent;
+            return dialogs_.progressPercents.size() != dialogs_.cancelAtUpdate;
+        }
+
+      private:
+        TFakeDialogs& dialogs_;
+    };
+
   public:
     void ShowMessage(const QString& text) override { messages << text; }
     void ShowErrorReport(const QString& text) override {
@@ -30,12 +44,20 @@ class TFakeDialogs : public ui::TDialogs {
         return filesToOpen.isEmpty() ? QString() : filesToOpen.takeFirst();
     }
 
+    std::unique_ptr<ui::TProgressWindow> OpenProgress(const QString& title) override {
+        progressTitles << title;
+        return std::make_unique<TFakeProgressWindow>(*this);
+    }
+
     QStringList messages;
     QStringList errorReports;
     QStringList filters;
     QStringList filesToOpen;                 // an empty entry, or none left, cancels the dialog
     std::function<void()> whileReportShown;  // what the event loop runs while the box is open
     bool reportShown = false;
+    QStringList progressTitles;
+    QList<int> progressPercents;
+    int cancelAtUpdate = 0;  // the update (counted from 1) at which the user cancels; 0: never
 };
 
 /// A screen that shows one colour everywhere, or cannot be read (no colour).

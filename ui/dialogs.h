@@ -1,8 +1,18 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 namespace relief::ui {
+
+/// The window of a long export or load: how far it has come, and a way to cancel it.
+class TProgressWindow {
+  public:
+    virtual ~TProgressWindow() = default;
+    /// Shows the percentage done (-1 when unknown) and the text under it, lets the window
+    /// repaint, and tells whether the user has asked to cancel.
+    virtual bool Update(int percent, const QString& text) = 0;
+};
 
 /// Everything modal the window asks of the user, so that its handlers run headless in tests.
 class TDialogs {
@@ -14,6 +24,8 @@ class TDialogs {
     virtual void ShowErrorReport(const QString& text) = 0;
     /// Asks for a file to open with the given name filter; empty when the user cancels.
     virtual QString ChooseFileToOpen(const QString& filter) = 0;
+    /// Opens the modal progress window of a long task with the given title.
+    virtual std::unique_ptr<TProgressWindow> OpenProgress(const QString& title) = 0;
 };
 
 }  // namespace relief::ui

@@ -2,12 +2,19 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QImageReader>
 #include <QLocale>
 #include <QPixmap>
+#include <QThreadPool>
 #include <QTimer>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 
 #include "errors.h"
+#include "export_progress.h"
 #include "heights.h"
+#include "long_task.h"
 #include "matrix_sizing.h"
 #include "output_name.h"
 #include "picture_image.h"
@@ -19,8 +26,28 @@ namespace relief::ui {
 
 namespace {
 
+/// Marks the window busy for as long as it lives.
+class TBusy {
+  public:
+    explicit TBusy(bool& busy) : busy_(busy) { busy_ = true; }
+    ~TBusy() { busy_ = false; }
+    TBusy(const TBusy&) = delete;
+    TBusy& operator=(const TBusy&) = delete;
+
+  private:
+    bool& busy_;
+};
+
 QString Text(const std::string& utf8) {
     return QString::fromStdString(utf8);
+}
+
+/// BMP files first, then every picture the readers of this installation know.
+QString OpenFilter() {
+    QStringList patterns;
+    for (const QByteArray& format : QImageReader::supportedImageFormats())
+        patterns << QStringLiteral("*.") + QString::fromLatin1(format);
+    return QStringLiteral("файлы BitMap (*.bmp);;все рисунки (%1)").arg(patterns.join(' '));
 }
 
 std::string TemplatePath() {
@@ -59,6 +86,7 @@ void TForm1::Guarded(TCommand&& command) {
     // Qt cannot carry an exception out of a slot, so each handler ends here.
     try {
         command();
+    } catch (const TExportCancelled&) {
     } catch (const TProgramMessage& message) {
         dialogs_.ShowMessage(Text(message.what()));
     } catch (const std::exception& error) {
@@ -91,31 +119,88 @@ void TForm1::Button1Click() {
         const TReliefSettings settings = SettingsFromControls();
         document_.ReliefSign = ReliefSign(settings);
         const TPicture8 none;
+        const TBusy busy(busy_);
+        TLongTask task(dialogs_, QStringLiteral("Экспорт"), progressDelay_);
         RunExport(settings, document_.Picture ? *document_.Picture : none, document_.PictureWidth,
-                  document_.PictureHeight, document_.OutputPath.toStdString(), TemplatePath());
+                  document_.PictureHeight, document_.OutputPath.toStdString(), TemplatePath(),
+                  &task);
     });
 }
 
+TPicture8 TForm1::LoadKeepingWindowAlive(const QString& path) {
+    struct TReading {
+        std::mutex mutex;
+        std::condition_variable done;
+        std::optional<TPicture8> picture;
+        std::exception_ptr error;
+        bool finished = false;
+    };
+    auto reading = std::make_shared<TReading>();
+    QThreadPool::globalInstance()->start([reading, file = path.toStdString()] {
+        std::optional<TPicture8> picture;
+        std::exception_ptr error;
+        try {
+            picture = LoadPicture(file);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        const std::lock_guard lock(reading->mutex);
+        reading->picture = std::move(picture);
+        reading->error = error;
+        reading->finished = true;
+        reading->done.notify_all();
+    });
+    const TBusy busy(busy_);
+    TLongTask task(dialogs_, QStringLiteral("Открытие рисунка"), progressDelay_);
+    for (;;) {
+        task.Wait();
+        std::unique_lock lock(reading->mutex);
+        if (reading->done.wait_for(lock, std::chrono::milliseconds(20),
+                                   [&] { return reading->finished; }))
+            break;
+    }
+    if (reading->error)
+        std::rethrow_exception(reading->error);
+    return std::move(*reading->picture);
+}
+
 void TForm1::Button2Click() {
-    const QString chosen = dialogs_.ChooseFileToOpen(QStringLiteral("файлы BitMap (*.bmp)"));
+    const QString chosen = dialogs_.ChooseFileToOpen(OpenFilter());
     if (chosen.isEmpty())
         return;
+    // A cancelled load puts all of this back.
+    const QString previousPath = document_.PicturePath;
+    const QString previousOutput = document_.OutputPath;
+    const QString previousShown = ui_->Edit1->text();
+    std::optional<TPicture8> previousPicture = std::move(document_.Picture);
+
     document_.PicturePath = QDir::toNativeSeparators(chosen);
     document_.OutputPath = Text(DeriveOutputPath(document_.PicturePath.toStdString()));
     ui_->Edit1->setText(document_.PicturePath);
-    // The previous picture goes before the new one is read; a failed read leaves it empty.
+    // The previous picture is replaced before the new one is read; a failed read leaves it
+    // empty.
     document_.Picture.emplace();
-    Guarded([this] {
-        document_.Picture = LoadPicture(document_.PicturePath.toStdString());
-        const TPicture8& picture = *document_.Picture;
-        ui_->Image1->setPixmap(QPixmap::fromImage(ImageOfPicture(picture)));
-        ui_->Image1->resize(picture.Width(), picture.Height());
-        ui_->Label2->setText(
-            QStringLiteral("%1  x  %2  pixel").arg(picture.Width()).arg(picture.Height()));
-        document_.PictureWidth = picture.Width();
-        document_.PictureHeight = picture.Height();
-        zoom_matr();
-    });
+    try {
+        document_.Picture = LoadKeepingWindowAlive(document_.PicturePath);
+    } catch (const TExportCancelled&) {
+        document_.PicturePath = previousPath;
+        document_.OutputPath = previousOutput;
+        ui_->Edit1->setText(previousShown);
+        document_.Picture = std::move(previousPicture);
+        return;
+    } catch (const std::exception& error) {
+        dialogs_.ShowErrorReport(Text(error.what()));
+        return;
+    }
+    previousPicture.reset();
+    const TPicture8& picture = *document_.Picture;
+    ui_->Image1->setPixmap(QPixmap::fromImage(ImageOfPicture(picture)));
+    ui_->Image1->resize(picture.Width(), picture.Height());
+    ui_->Label2->setText(
+        QStringLiteral("%1  x  %2  pixel").arg(picture.Width()).arg(picture.Height()));
+    document_.PictureWidth = picture.Width();
+    document_.PictureHeight = picture.Height();
+    zoom_matr();
 }
 
 void TForm1::zoom_matr() {
@@ -153,7 +238,7 @@ void TForm1::Edit5KeyPress() {
 }
 
 void TForm1::Timer1Timer() {
-    if (!ui_->CheckBox1->isChecked())
+    if (!ui_->CheckBox1->isChecked() || busy_)
         return;
     const std::optional<TRgb> color = sampler_.ScreenPixelAt(sampler_.PointerPosition());
     if (!color)

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,8 @@ class TForm1 : public QWidget {
     ~TForm1() override;
 
     const TDocumentState& Document() const { return document_; }
+    /// How long an export or a load runs before its progress window opens.
+    void SetProgressDelay(std::chrono::milliseconds delay) { progressDelay_ = delay; }
 
   public slots:
     /// Exports the picture with the settings as typed.
@@ -63,9 +66,13 @@ class TForm1 : public QWidget {
     /// Sets the scale that gives a picture side of `pixels` the typed matrix side, then the
     /// matrix size; shows the sizing message when it cannot.
     void ScaleFromMatrixSide(const QString& sideText, int pixels);
-    /// Runs a command, showing the program's own messages and reporting every other error.
+    /// Runs a command, showing the program's own messages and reporting every other error;
+    /// a command the user cancelled ends silently.
     template <typename TCommand>
     void Guarded(TCommand&& command);
+    /// Reads the picture on another thread while this one keeps the window alive; throws
+    /// TExportCancelled when the user cancels, leaving the reading to finish unseen.
+    TPicture8 LoadKeepingWindowAlive(const QString& path);
 
     std::unique_ptr<Ui::TForm1> ui_;
     TDialogs& dialogs_;
@@ -74,6 +81,9 @@ class TForm1 : public QWidget {
     TDocumentState document_;
     // The preview ticks five times a second: a bad max depth is reported once per text.
     bool badDepthReported_ = false;
+    // An export or a load is running: the window repaints, but no other command runs.
+    bool busy_ = false;
+    std::chrono::milliseconds progressDelay_{500};
 };
 
 /// The user's decimal separator, read anew for each command.

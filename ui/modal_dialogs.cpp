@@ -3,10 +3,41 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
 
 namespace relief::ui {
 
 namespace {
+
+/// A progress dialog modal over the window, pumping events so that both keep repainting.
+class TProgressDialogWindow : public TProgressWindow {
+  public:
+    explicit TProgressDialogWindow(const QString& title)
+        : dialog_(QString(), QStringLiteral("Отмена"), 0, 100, QApplication::activeWindow()) {
+        dialog_.setWindowTitle(title);
+        dialog_.setWindowModality(Qt::WindowModal);
+        dialog_.setMinimumDuration(0);
+        dialog_.setAutoClose(false);
+        dialog_.setAutoReset(false);
+        dialog_.setMinimumWidth(320);
+        dialog_.show();
+    }
+
+    bool Update(int percent, const QString& text) override {
+        if (percent < 0) {
+            dialog_.setRange(0, 0);  // a busy bar
+        } else {
+            dialog_.setRange(0, 100);
+            dialog_.setValue(percent);
+        }
+        dialog_.setLabelText(text);
+        QApplication::processEvents();
+        return !dialog_.wasCanceled();
+    }
+
+  private:
+    QProgressDialog dialog_;
+};
 
 void ShowBox(QMessageBox::Icon icon, const QString& text) {
     QMessageBox box(icon, QApplication::applicationDisplayName(), text, QMessageBox::Ok,
@@ -22,6 +53,10 @@ void TModalDialogs::ShowMessage(const QString& text) {
 
 void TModalDialogs::ShowErrorReport(const QString& text) {
     ShowBox(QMessageBox::Critical, text);
+}
+
+std::unique_ptr<TProgressWindow> TModalDialogs::OpenProgress(const QString& title) {
+    return std::make_unique<TProgressDialogWindow>(title);
 }
 
 QString TModalDialogs::ChooseFileToOpen(const QString& filter) {

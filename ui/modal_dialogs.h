@@ -10,6 +10,7 @@ class TModalDialogs : public TDialogs {
     void ShowMessage(const QString& text) override;
     void ShowErrorReport(const QString& text) override;
     QString ChooseFileToOpen(const QString& filter) override;
+    std::unique_ptr<TProgressWindow> OpenProgress(const QString& title) override;
 };
 
 }  // namespace relief::ui

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+
+namespace relief {
+
+/// Thrown by a progress observer to stop an export; the output is then left as it was.
+class TExportCancelled : public std::runtime_error {
+  public:
+    TExportCancelled() : std::runtime_error("The export was cancelled") {}
+};
+
+/// Told how far an export has come, between profiles or rows (never per entity).
+class TExportProgress {
+  public:
+    virtual ~TExportProgress() = default;
+    /// `fraction` of the scan done (0 to 1) and `bytesWritten` so far; may throw
+    /// TExportCancelled.
+    virtual void Advance(double fraction, std::int64_t bytesWritten) = 0;
+};
+
+}  // namespace relief

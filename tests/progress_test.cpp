@@ -1,0 +1,73 @@
+#include <chrono>
+
+#include "form1_fixture.h"
+
+namespace relief::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class ProgressTest : public Form1Test {
+  protected:
+    /// A picture large enough for many profiles, opened, with a previous drawing beside it.
+    fs::path OpenWithPreviousDrawing() {
+        const fs::path picture = OpenPicture(300, 200);
+        WriteFile(folder_ / "picture+.dxf", "OLD");
+        return picture;
+    }
+};
+
+TEST_F(ProgressTest, ShortTasksShowNoProgressWindow) {
+    OpenWithPreviousDrawing();
+    Click("Button1");
+    EXPECT_TRUE(dialogs_.progressTitles.isEmpty());
+    EXPECT_NE(ReadFile(folder_ / "picture+.dxf"), "OLD");
+}
+
+TEST_F(ProgressTest, CancelledExportLeavesThePreviousDrawingAndNoOtherFile) {
+    OpenWithPreviousDrawing();
+    form_.SetProgressDelay(0ms);
+    dialogs_.cancelAtUpdate = 1;
+    for (const char* mode : {"RadioButton3", "RadioButton4", "RadioButton5"}) {
+        SCOPED_TRACE(mode);
+        Click(mode);
+        dialogs_.progressPercents.clear();
+        Click("Button1");
+        EXPECT_EQ(ReadFile(folder_ / "picture+.dxf"), "OLD");
+        EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"picture+.dxf", "picture.bmp"}));
+    }
+    EXPECT_EQ(dialogs_.progressTitles, QStringList({"Экспорт", "Экспорт", "Экспорт"}));
+    EXPECT_TRUE(dialogs_.messages.isEmpty());
+    EXPECT_TRUE(dialogs_.errorReports.isEmpty());
+}
+
+TEST_F(ProgressTest, LongExportShowsItsProgressAndCompletes) {
+    OpenWithPreviousDrawing();
+    form_.SetProgressDelay(0ms);
+    Click("Button1");
+    EXPECT_EQ(dialogs_.progressTitles, QStringList({"Экспорт"}));
+    ASSERT_FALSE(dialogs_.progressPercents.isEmpty());
+    for (qsizetype i = 1; i < dialogs_.progressPercents.size(); ++i)
+        EXPECT_LE(dialogs_.progressPercents[i - 1], dialogs_.progressPercents[i]);
+    EXPECT_LE(dialogs_.progressPercents.back(), 100);
+    EXPECT_EQ(ReadFile(folder_ / "picture+.dxf").substr(0, 5), "  0\r\n");
+}
+
+TEST_F(ProgressTest, CancelledLoadPutsBackThePreviousPicture) {
+    const fs::path first = OpenPicture(30, 20, "first.bmp");
+    form_.SetProgressDelay(0ms);
+    dialogs_.cancelAtUpdate = 1;
+    OpenPicture(50, 40, "second.bmp");
+    EXPECT_EQ(dialogs_.progressTitles, QStringList({"Открытие рисунка"}));
+    EXPECT_EQ(dialogs_.progressPercents, QList<int>({-1}));
+    EXPECT_EQ(form_.Document().PicturePath, Q(first));
+    EXPECT_EQ(TextOf("Edit1"), Q(first));
+    EXPECT_EQ(form_.Document().OutputPath, Q(folder_ / "first+.dxf"));
+    ASSERT_TRUE(form_.Document().Picture.has_value());
+    EXPECT_EQ(form_.Document().Picture->Width(), 30);
+    EXPECT_EQ(Find<QLabel>("Label2")->text(), "30  x  20  pixel");
+    EXPECT_TRUE(dialogs_.errorReports.isEmpty());
+}
+
+}  // namespace
+}  // namespace relief::test

@@ -1,0 +1,65 @@
+#include "long_task.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <cmath>
+
+namespace relief::ui {
+
+namespace {
+
+// Often enough to repaint smoothly, rarely enough to cost nothing beside the export.
+constexpr auto kPumpInterval = std::chrono::milliseconds(50);
+
+QString Duration(double seconds) {
+    const long total = std::lround(seconds);
+    return QStringLiteral("%1:%2").arg(total / 60).arg(total % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString Megabytes(std::int64_t bytes) {
+    return QString::number(static_cast<double>(bytes) / 1e6, 'f', 1) + QStringLiteral(" МБ");
+}
+
+}  // namespace
+
+TLongTask::TLongTask(TDialogs& dialogs, QString title, std::chrono::milliseconds showAfter)
+    : dialogs_(dialogs),
+      title_(std::move(title)),
+      showAfter_(showAfter),
+      start_(std::chrono::steady_clock::now()),
+      lastPumped_(start_ - kPumpInterval) {}
+
+void TLongTask::Advance(double fraction, std::int64_t bytesWritten) {
+    fraction = std::clamp(fraction, 0.0, 1.0);
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    QString text = QStringLiteral("Записано %1").arg(Megabytes(bytesWritten));
+    // An estimate from the first moments jumps about: wait for a few percent of the work.
+    if (fraction > 0.02)
+        text += QStringLiteral(", осталось около %1")
+                    .arg(Duration(elapsed * (1 - fraction) / fraction));
+    Pump(fraction, text);
+}
+
+void TLongTask::Wait() {
+    Pump(-1, QStringLiteral("Чтение рисунка..."));
+}
+
+void TLongTask::Pump(double fraction, const QString& text) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastPumped_ < kPumpInterval)
+        return;
+    lastPumped_ = now;
+    if (!window_ && now - start_ >= showAfter_)
+        window_ = dialogs_.OpenProgress(title_);
+    if (!window_) {
+        // Repaint, but keep the user's clicks and keys for when the task is over.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return;
+    }
+    const int percent = fraction < 0 ? -1 : static_cast<int>(fraction * 100);
+    if (!window_->Update(percent, text))
+        throw TExportCancelled();
+}
+
+}  // namespace relief::ui
