@@ -1,4 +1,5 @@
-# make run: install what is missing, build, and start the window.
+# make run: install what is missing, build, and start the window (with no display: convert
+# the sample picture on the command line instead).
 # make convert: the same, then convert the sample picture on the command line.
 # make test: install what is missing, build, and run every test.
 BUILD ?= build
@@ -14,7 +15,7 @@ build: deps
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	$(BUILD)/app/reliefdxf
+	scripts/run.sh $(BUILD)
 
 convert: build
 	$(BUILD)/cli/reliefdxf-cli examples/face.bmp -o $(BUILD)/face+.dxf
