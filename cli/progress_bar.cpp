@@ -6,6 +6,8 @@
 #include <numeric>
 #include <string>
 
+#include "export_progress.h"
+
 namespace relief::cli {
 namespace {
 
@@ -58,9 +60,8 @@ void TProgressBar::Draw() {
     std::snprintf(percent, sizeof percent, "%3d%%", static_cast<int>(done * 100));
     line += percent;
     line += "  " + Megabytes(bytes);
-    // Too early an estimate jumps about; wait for a few percent of the work.
-    if (done > 0.02)
-        line += "  " + Duration(elapsed * (1 - done) / done) + " left";
+    if (const std::optional<double> left = SecondsLeft(done, elapsed))
+        line += "  " + Duration(*left) + " left";
     line += "\x1b[K";
     terminal_ << line << std::flush;
     shown_ = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 
 namespace relief {
@@ -19,5 +20,13 @@ class TExportProgress {
     /// TExportCancelled.
     virtual void Advance(double fraction, std::int64_t bytesWritten) = 0;
 };
+
+/// Seconds left for a task `fraction` done after `elapsedSeconds`, at its pace so far; nothing
+/// in its first few percent, when such an estimate jumps about.
+inline std::optional<double> SecondsLeft(double fraction, double elapsedSeconds) {
+    if (fraction <= 0.02)
+        return std::nullopt;
+    return elapsedSeconds * (1 - fraction) / fraction;
+}
 
 }  // namespace relief

@@ -30,26 +30,33 @@ TLongTask::TLongTask(TDialogs& dialogs, QString title, std::chrono::milliseconds
       lastPumped_(start_ - kPumpInterval) {}
 
 void TLongTask::Advance(double fraction, std::int64_t bytesWritten) {
+    // Called for every profile or row: the text is made only when it is shown.
+    if (!Due())
+        return;
     fraction = std::clamp(fraction, 0.0, 1.0);
     const double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     QString text = QStringLiteral("Записано %1").arg(Megabytes(bytesWritten));
-    // An estimate from the first moments jumps about: wait for a few percent of the work.
-    if (fraction > 0.02)
-        text += QStringLiteral(", осталось около %1")
-                    .arg(Duration(elapsed * (1 - fraction) / fraction));
+    if (const std::optional<double> left = SecondsLeft(fraction, elapsed))
+        text += QStringLiteral(", осталось около %1").arg(Duration(*left));
     Pump(fraction, text);
 }
 
 void TLongTask::Wait() {
-    Pump(-1, QStringLiteral("Чтение рисунка..."));
+    if (Due())
+        Pump(-1, QStringLiteral("Чтение рисунка..."));
+}
+
+bool TLongTask::Due() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastPumped_ < kPumpInterval)
+        return false;
+    lastPumped_ = now;
+    return true;
 }
 
 void TLongTask::Pump(double fraction, const QString& text) {
     const auto now = std::chrono::steady_clock::now();
-    if (now - lastPumped_ < kPumpInterval)
-        return;
-    lastPumped_ = now;
     if (!window_ && now - start_ >= showAfter_)
         window_ = dialogs_.OpenProgress(title_);
     if (!window_) {

@@ -22,6 +22,8 @@ class TLongTask : public TExportProgress {
     void Wait();
 
   private:
+    /// True, at most once per pump interval, when the window is to be repainted.
+    bool Due();
     void Pump(double fraction, const QString& text);
 
     TDialogs& dialogs_;
