@@ -1,9 +1,10 @@
 #include <QCoreApplication>
-#include <QDir>
 #include <iostream>
 
 #include "batch.h"
 #include "command_line.h"
+#include "errors.h"
+#include "template_lookup.h"
 #include "terminal.h"
 
 int main(int argc, char** argv) {
@@ -14,8 +15,16 @@ int main(int argc, char** argv) {
         (parsed.exitCode == relief::cli::kExitSuccess ? std::cout : std::cerr) << parsed.message;
         return parsed.exitCode;
     }
-    const std::string defaultTemplate =
-        QDir(QCoreApplication::applicationDirPath()).filePath("or.dxf").toStdString();
+    std::string defaultTemplate;
+    if (!parsed.request->templatePath) {
+        try {
+            defaultTemplate =
+                relief::FindTemplate(QCoreApplication::applicationDirPath().toStdString());
+        } catch (const relief::TFileError& error) {
+            std::cerr << "reliefdxf-cli: " << error.what() << "\n";
+            return relief::cli::kExitError;
+        }
+    }
     const bool showProgress = !parsed.request->quiet && relief::platform::IsTerminal(stderr);
     return relief::cli::ConvertAll(*parsed.request, defaultTemplate, std::cout, std::cerr,
                                    showProgress);

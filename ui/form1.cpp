@@ -20,6 +20,7 @@
 #include "picture_image.h"
 #include "picture_loader.h"
 #include "run_export.h"
+#include "template_lookup.h"
 #include "ui_form1.h"
 
 namespace relief::ui {
@@ -51,7 +52,7 @@ QString OpenFilter() {
 }
 
 std::string TemplatePath() {
-    return QDir(QCoreApplication::applicationDirPath()).filePath("or.dxf").toStdString();
+    return FindTemplate(QCoreApplication::applicationDirPath().toStdString());
 }
 
 }  // namespace
