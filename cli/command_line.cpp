@@ -38,12 +38,16 @@ TParsedCommandLine ParseCommandLine(const QStringList& arguments) {
         "drawing.\nEach pixel's brightness (R + G + B) becomes a height: black gets the max "
         "depth, white zero.\nNumbers use '.' as the decimal separator.");
     const QCommandLineOption help({"h", "help"}, "Show this help and exit.");
+    const QCommandLineOption version("version", "Show the program's version and exit.");
     const QCommandLineOption output({"o", "output"},
                                     "The DXF file to write (default: PICTURE without its last "
                                     "four characters, plus \"+.dxf\").",
                                     "PATH");
     const QCommandLineOption templatePath(
-        "template", "The header template (default: \"or.dxf\" beside this program).", "PATH");
+        "template",
+        "The header template (default: \"or.dxf\" beside this program, else "
+        "../share/reliefdxf/or.dxf relative to it).",
+        "PATH");
     const QCommandLineOption mode(
         "mode",
         "Export mode: lines (\"3D line\" profiles), points (\"Pixel to 3D Point\") or bw "
@@ -71,6 +75,7 @@ TParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     const QCommandLineOption quiet("quiet", "No progress bar (default: one on a terminal).");
     parser.addOptions({help, output, templatePath, mode, depth, scale, step, threshold, concave,
                        matrixHeight, fitWidth, fitHeight, jobs, quiet});
+    parser.addOption(version);
     parser.addPositionalArgument(
         "PICTURE...",
         "The pictures to convert (BMP, PNG, JPEG or any other format recognised by its content); "
@@ -81,6 +86,8 @@ TParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     if (parser.isSet(help)) {
         return {std::nullopt, parser.helpText().toStdString(), kExitSuccess};
     }
+    if (parser.isSet(version))
+        return {std::nullopt, "reliefdxf-cli " RELIEFDXF_VERSION "\n", kExitSuccess};
     const QStringList pictures = parser.positionalArguments();
     if (pictures.isEmpty())
         return UsageError("No PICTURE given.");

@@ -68,6 +68,7 @@ TEST_F(CommandLineTest, HelpListsEveryOptionWithItsDefault) {
                               "(default: the number of cores)",
                               "--quiet",
                               "-h, --help",
+                              "--version",
                               "PICTURE"};
     for (const char* text : expected)
         EXPECT_NE(help.find(text), std::string::npos) << text;
@@ -99,6 +100,13 @@ TEST_F(CommandLineTest, WritesBesideThePictureAndReportsTheCount) {
     EXPECT_EQ(run.out, "face+.dxf: 1203 entities\n");
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(fs::exists(folder_ / "face+.dxf"));
+}
+
+TEST_F(CommandLineTest, VersionNamesTheProgramAndItsVersion) {
+    const TRun run = Run({"--version"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "reliefdxf-cli " RELIEFDXF_VERSION "\n");
+    EXPECT_EQ(run.err, "");
 }
 
 TEST_F(CommandLineTest, ProgramMessagesExitWithOneAndKeepThePreviousOutput) {
