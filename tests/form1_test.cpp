@@ -158,7 +158,8 @@ TEST_F(Form1Test, OpeningShowsThePictureItsSizeAndTheMatrixSize) {
     ASSERT_EQ(filters.size(), 2);
     EXPECT_EQ(filters[0], "файлы BitMap (*.bmp)");
     for (const char* pattern : {"*.bmp", "*.png", "*.jpg", "*.jpeg", "*.gif", "*.tiff", "*.webp"})
-        EXPECT_TRUE(filters[1].startsWith("все рисунки (") && filters[1].contains(pattern)) << pattern;
+        EXPECT_TRUE(filters[1].startsWith("все рисунки (") && filters[1].contains(pattern))
+            << pattern;
     EXPECT_EQ(TextOf("Edit1"), Q(path));
     EXPECT_EQ(Find<QLabel>("Label2")->text(), "640  x  480  pixel");
     EXPECT_EQ(TextOf("Edit3"), "640");
@@ -245,6 +246,10 @@ struct TSizingCase {
     bool sizeMessage = false;
 };
 
+void PrintTo(const TSizingCase& c, std::ostream* os) {
+    *os << c.name << " (\"" << c.typed << "\" in " << c.box << ")";
+}
+
 class SizingTest : public Form1Test, public testing::WithParamInterface<TSizingCase> {};
 
 TEST_P(SizingTest, EnterKeepsScaleAndMatrixSizeConsistent) {
@@ -292,6 +297,10 @@ struct TExportCase {
     std::vector<TEntity> entities;
     int reliefSign;
 };
+
+void PrintTo(const TExportCase& c, std::ostream* os) {
+    *os << c.name << " (" << c.direction << ", " << c.mode << ")";
+}
 
 class ExportTest : public Form1Test, public testing::WithParamInterface<TExportCase> {};
 
