@@ -2,10 +2,11 @@
 # the sample picture on the command line instead).
 # make convert: the same, then convert the sample picture on the command line.
 # make test: install what is missing, build, and run every test.
+# make package: install what is missing, build, and make the Debian package in $(BUILD).
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps build run convert test clean
+.PHONY: deps build run convert test package clean
 
 deps:
 	@scripts/install-deps.sh
@@ -22,6 +23,9 @@ convert: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD)
