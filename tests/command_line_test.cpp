@@ -19,10 +19,11 @@ struct TRun {
     std::string err;
 };
 
-TRun RunCli(const QStringList& arguments, const fs::path& folder) {
+TRun RunCli(const QStringList& arguments, const fs::path& folder,
+            const QString& program = RELIEFDXF_CLI) {
     QProcess process;
     process.setWorkingDirectory(QString::fromStdString(folder.string()));
-    process.start(RELIEFDXF_CLI, arguments);
+    process.start(program, arguments);
     process.waitForFinished(60000);
     return {process.exitCode(), process.readAllStandardOutput().toStdString(),
             process.readAllStandardError().toStdString()};
@@ -107,6 +108,33 @@ TEST_F(CommandLineTest, VersionNamesTheProgramAndItsVersion) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, "reliefdxf-cli " RELIEFDXF_VERSION "\n");
     EXPECT_EQ(run.err, "");
+}
+
+// The program copied into an installed layout, <root>/bin, with no template beside it.
+TEST_F(CommandLineTest, InstalledProgramUsesTheSharedTemplate) {
+    const fs::path bin = folder_ / "root" / "bin";
+    const fs::path shared = folder_ / "root" / "share" / "reliefdxf";
+    fs::create_directories(bin);
+    fs::copy_file(RELIEFDXF_CLI, bin / "reliefdxf-cli");
+    const QString program = QString::fromStdString((bin / "reliefdxf-cli").string());
+    test::WriteFile(folder_ / "own.dxf", "OWN\n  0\n");
+
+    TRun run = RunCli({"face.bmp"}, folder_.Path(), program);
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(run.err, "reliefdxf-cli: Cannot find the template 'or.dxf': it is neither at '" +
+                           (bin / "or.dxf").string() + "' nor at '" + (shared / "or.dxf").string() +
+                           "'\n");
+    EXPECT_FALSE(fs::exists(folder_ / "face+.dxf"));
+
+    run = RunCli({"--template", "own.dxf", "face.bmp"}, folder_.Path(), program);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadFile(folder_ / "face+.dxf").substr(0, 5), "OWN\r\n");
+
+    fs::create_directories(shared);
+    test::WriteFile(shared / "or.dxf", "SHARED\n  0\n");
+    run = RunCli({"face.bmp"}, folder_.Path(), program);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadFile(folder_ / "face+.dxf").substr(0, 8), "SHARED\r\n");
 }
 
 TEST_F(CommandLineTest, ProgramMessagesExitWithOneAndKeepThePreviousOutput) {
