@@ -56,6 +56,9 @@ fi
 [ ! -e /usr/bin/or.dxf ] || fail "/usr/bin/or.dxf (an earlier cmake --install?) hides the packaged template"
 apt_get install "$deb"
 [ "$(package_state)" = installed ] || fail "apt did not install the package"
+# Listed there by desktop-file-utils' trigger, a file manager offers it in "Open with".
+mime_cache=/usr/share/applications/mimeinfo.cache
+grep -q '^image/bmp=.*reliefdxf\.desktop' "$mime_cache" || fail "$mime_cache does not offer reliefdxf for BMP pictures"
 for program in /usr/bin/reliefdxf /usr/bin/reliefdxf-cli; do
   ! ldd "$program" | grep 'not found' || fail "$program misses libraries"
 done
@@ -77,4 +80,5 @@ done
 for folder in /usr/share/reliefdxf /usr/share/doc/reliefdxf; do
   [ ! -e "$folder" ] || fail "$folder is left after removal"
 done
+! grep -q 'reliefdxf\.desktop' "$mime_cache" || fail "$mime_cache still offers reliefdxf"
 echo "removed: none of the package's ${#files[@]} files is left"
