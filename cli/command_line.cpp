@@ -39,8 +39,8 @@ TParsedCommandLine ParseCommandLine(const QStringList& arguments) {
         "depth, white zero.\nNumbers use '.' as the decimal separator.");
     const QCommandLineOption help({"h", "help"}, "Show this help and exit.");
     const QCommandLineOption output({"o", "output"},
-                                    "The DXF file to write (default: PICTURE without its last "
-                                    "four characters, plus \"+.dxf\").",
+                                    "The DXF file to write (default: PICTURE with its extension "
+                                    "replaced by \"+.dxf\").",
                                     "PATH");
     const QCommandLineOption templatePath(
         "template", "The header template (default: \"or.dxf\" beside this program).", "PATH");

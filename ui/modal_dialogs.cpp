@@ -59,8 +59,22 @@ std::unique_ptr<TProgressWindow> TModalDialogs::OpenProgress(const QString& titl
     return std::make_unique<TProgressDialogWindow>(title);
 }
 
+bool TModalDialogs::Ask(const QString& question) {
+    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), question,
+                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 QString TModalDialogs::ChooseFileToOpen(const QString& filter) {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString(), filter);
+    QFileDialog dialog(QApplication::activeWindow(), QString(), QString(), filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // Wide enough for the name, size, kind and date columns side by side.
+    dialog.resize(860, 520);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
 }
 
 }  // namespace relief::ui
