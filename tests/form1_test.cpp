@@ -564,7 +564,7 @@ TEST_F(Form1Test, TheStatusLineSaysWhatWasWritten) {
     const std::string drawing = test::ReadFile(folder_ / "bw+.dxf");
     // Four lines; the size as the drawing's bytes in kilobytes, the time in seconds.
     const QRegularExpression summary(
-        "^Записан bw\\+\\.dxf: 4 примитива, (\\d+\\.\\d) КБ, за \\d+\\.\\d\\d с$");
+        "^Записан bw\\+\\.dxf: 4 примитива, (\\d+\\.\\d) КБ, за \\d+ мс$");
     const QRegularExpressionMatch match = summary.match(status->text());
     ASSERT_TRUE(match.hasMatch()) << status->text().toStdString();
     EXPECT_EQ(match.captured(1),
@@ -587,20 +587,18 @@ TEST(ExportSummaryTest, CountsSizesAndTimesInRussian) {
         const char* shown;
     };
     const TCase cases[] = {
-        {1, 999, 0.004, "Записан a+.dxf: 1 примитив, 999 байт, за 0,00 с"},
+        {1, 999, 0.0004, "Записан a+.dxf: 1 примитив, 999 байт, за 1 мс"},
         {3, 1002, 1.5, "Записан a+.dxf: 3 примитива, 1,0 КБ, за 1,50 с"},
         {11, 2525500000, 12.34, "Записан a+.dxf: 11 примитивов, 2,5 ГБ, за 12,3 с"},
         {21, 1, 61, "Записан a+.dxf: 21 примитив, 1 байт, за 1 мин 1 с"},
-        {1203, 95300, 0.1, "Записан a+.dxf: 1 203 примитива, 95,3 КБ, за 0,10 с"},
-        {112, 2, 0, "Записан a+.dxf: 112 примитивов, 2 байта, за 0,00 с"},
+        {1203, 95300, 0.1234, "Записан a+.dxf: 1203 примитива, 95,3 КБ, за 123 мс"},
+        {112, 2, 0, "Записан a+.dxf: 112 примитивов, 2 байта, за 1 мс"},
     };
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.shown);
-        // Qt groups thousands with a no-break space in Russian.
-        EXPECT_EQ(
-            ui::ExportSummary("a+.dxf", c.entities, c.bytes, c.seconds).replace(QChar(0xA0), ' '),
-            QString::fromUtf8(c.shown));
+        EXPECT_EQ(ui::ExportSummary("a+.dxf", c.entities, c.bytes, c.seconds),
+                  QString::fromUtf8(c.shown));
     }
     QLocale::setDefault(QLocale::c());
 }

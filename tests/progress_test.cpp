@@ -85,6 +85,23 @@ TEST_F(ProgressTest, ClosingDuringAnExportAsksWhetherToStopIt) {
     EXPECT_TRUE(dialogs_.questions.isEmpty());
 }
 
+TEST_F(ProgressTest, TheWindowIgnoresClicksAndKeysWhileAnExportRuns) {
+    OpenWithPreviousDrawing();
+    form_.SetProgressDelay(0ms);
+    dialogs_.duringProgress = [&] {
+        QTest::keyClicks(Edit("Edit2"), "9");
+        Click("Button1");
+        Click("Button2");
+    };
+    Click("Button1");
+    dialogs_.duringProgress = nullptr;
+    EXPECT_EQ(TextOf("Edit2"), "50");
+    EXPECT_EQ(dialogs_.progressTitles, QStringList({"Экспорт"}));
+    EXPECT_EQ(dialogs_.filters.size(), 1);  // the opening's only
+    Click("Button1");
+    EXPECT_EQ(dialogs_.progressTitles, QStringList({"Экспорт", "Экспорт"}));
+}
+
 TEST_F(ProgressTest, ProgressTextsUseTheLocaleSeparator) {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     OpenWithPreviousDrawing();

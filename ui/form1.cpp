@@ -114,6 +114,7 @@ TForm1::TForm1(TDialogs& dialogs, TScreenSampler& sampler, QWidget* parent)
     connect(ui_->Edit4, &QLineEdit::returnPressed, this, &TForm1::Edit4KeyPress);
     connect(ui_->Edit5, &QLineEdit::returnPressed, this, &TForm1::Edit5KeyPress);
     setAcceptDrops(true);
+    QCoreApplication::instance()->installEventFilter(this);
     Timer1->start();
 }
 
@@ -233,7 +234,8 @@ void TForm1::Button2Click() {
 void TForm1::OpenPicture(const QString& path) {
     if (busy_ || path.isEmpty())
         return;
-    const QString picturePath = QDir::toNativeSeparators(path);
+    // A path typed or given on the command line is taken from the current folder.
+    const QString picturePath = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     // Nothing of the window changes until the picture is read: a failed or cancelled open
     // leaves the previous picture, its paths and sizes, ready to export as before.
     std::optional<TPicture8> loaded;
@@ -310,6 +312,26 @@ void TForm1::Edit5KeyPress() {
     });
 }
 
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (!busy_ || !watched->isWidgetType())
+        return false;
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::Drop:
+        case QEvent::ShortcutOverride:
+            break;
+        default:
+            return false;
+    }
+    auto* widget = static_cast<QWidget*>(watched);
+    return widget == this || isAncestorOf(widget);
+}
+
 void TForm1::closeEvent(QCloseEvent* event) {
     if (!task_) {
         event->accept();
@@ -368,7 +390,7 @@ void TForm1::Timer1Timer() {
     } catch (const TConversionError& error) {
         // Said in place, without a box: the user is most likely typing a new depth, and the
         // timer ticks five times a second.
-        ui_->Label12->setText(QStringLiteral("Высота: глубина не число"));
+        ui_->Label12->setText(QStringLiteral("Высота: глубина?"));
         ui_->Label12->setToolTip(ConversionMessage(error.Fault(), DecimalSeparatorText()));
         return;
     }

@@ -70,6 +70,8 @@ class TForm1 : public QWidget {
     void Timer1Timer();
 
   protected:
+    /// During an export or a load, drops the user's clicks and keys aimed at this window.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     /// During an export or a load, asks whether to stop it; the window closes once it stopped.
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;

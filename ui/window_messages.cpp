@@ -1,6 +1,8 @@
 #include "window_messages.h"
 
 #include <QLocale>
+#include <algorithm>
+#include <cmath>
 #include <new>
 
 namespace relief::ui {
@@ -55,6 +57,8 @@ QString Size(std::int64_t bytes) {
 
 QString Duration(double seconds) {
     const QLocale locale;
+    if (seconds < 1)
+        return QStringLiteral("%1 мс").arg(std::max(1L, std::lround(seconds * 1000)));
     if (seconds < 60)
         return locale.toString(seconds, 'f', seconds < 10 ? 2 : 1) + QStringLiteral(" с");
     const long total = static_cast<long>(seconds + 0.5);
@@ -153,7 +157,7 @@ QString OtherErrorMessage(const std::exception& error, const QString& command) {
 QString ExportSummary(const QString& fileName, std::int64_t entities, std::int64_t bytes,
                       double seconds) {
     return QStringLiteral("Записан %1: %2 %3, %4, за %5")
-        .arg(fileName, QLocale().toString(static_cast<qlonglong>(entities)),
+        .arg(fileName, QString::number(entities),
              Plural(entities, "примитив", "примитива", "примитивов"), Size(bytes),
              Duration(seconds));
 }
