@@ -85,6 +85,21 @@ TEST_F(ProgressTest, ClosingDuringAnExportAsksWhetherToStopIt) {
     EXPECT_TRUE(dialogs_.questions.isEmpty());
 }
 
+TEST_F(ProgressTest, ClosingDuringALoadStopsItAndKeepsThePreviousPicture) {
+    const fs::path first = OpenPicture(30, 20, "first.bmp");
+    form_.SetProgressDelay(0ms);
+    dialogs_.answer = true;
+    dialogs_.duringProgress = [&] { form_.close(); };
+    OpenPicture(50, 40, "second.bmp");
+    dialogs_.duringProgress = nullptr;
+    QApplication::processEvents();
+    EXPECT_EQ(dialogs_.questions,
+              QStringList({"Идёт открытие рисунка. Прервать его и закрыть окно?"}));
+    EXPECT_EQ(form_.Document().PicturePath, Q(first));
+    EXPECT_EQ(form_.Document().Picture->Width(), 30);
+    EXPECT_FALSE(form_.isVisible());
+}
+
 TEST_F(ProgressTest, TheWindowIgnoresClicksAndKeysWhileAnExportRuns) {
     OpenWithPreviousDrawing();
     form_.SetProgressDelay(0ms);
