@@ -40,8 +40,8 @@ TParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     const QCommandLineOption help({"h", "help"}, "Show this help and exit.");
     const QCommandLineOption version("version", "Show the program's version and exit.");
     const QCommandLineOption output({"o", "output"},
-                                    "The DXF file to write (default: PICTURE without its last "
-                                    "four characters, plus \"+.dxf\").",
+                                    "The DXF file to write (default: PICTURE with its extension "
+                                    "replaced by \"+.dxf\").",
                                     "PATH");
     const QCommandLineOption templatePath(
         "template",

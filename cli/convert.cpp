@@ -30,6 +30,32 @@ TReliefSettings SizedSettings(const TCliRequest& request, const TPicture8& pictu
     return settings;
 }
 
+/// The option a setting's text was given with.
+const char* OptionOf(TSettingField field) {
+    switch (field) {
+        case TSettingField::sfMaxDepth:
+            return "--depth";
+        case TSettingField::sfScale:
+            return "--scale";
+        case TSettingField::sfMatrixWidth:
+            return "--fit-width";
+        case TSettingField::sfMatrixHeight:
+            return "--matrix-height";
+        case TSettingField::sfLineStep:
+            return "--step";
+        case TSettingField::sfThreshold:
+            return "--threshold";
+        case TSettingField::sfNone:
+            break;
+    }
+    return nullptr;
+}
+
+std::string NamingOption(const TConversionError& error) {
+    const char* option = OptionOf(error.Fault().field);
+    return option ? std::string(option) + ": " + error.what() : std::string(error.what());
+}
+
 }  // namespace
 
 TConversionOutcome ConvertPicture(const TCliRequest& request, const std::string& picturePath,
@@ -43,7 +69,11 @@ TConversionOutcome ConvertPicture(const TCliRequest& request, const std::string&
                       request.templatePath.value_or(defaultTemplate), progress);
         return {kExitSuccess, output + ": " + std::to_string(result.entities) + " entities"};
     } catch (const TProgramMessage& message) {
+        if (const TConversionError* cause = message.Cause())
+            return {kExitProgramMessage, message.what() + std::string("\n") + NamingOption(*cause)};
         return {kExitProgramMessage, message.what()};
+    } catch (const TConversionError& error) {
+        return {kExitError, NamingOption(error)};
     } catch (const std::exception& error) {
         return {kExitError, error.what()};
     }

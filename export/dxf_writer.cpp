@@ -26,7 +26,7 @@ TDxfWriter::TDxfWriter(TOutputSink& sink, int pictureHeight, std::string scaleTe
 
 TFixed4 TDxfWriter::Scale() {
     if (!scale_)
-        scale_ = ParseFixed4(scaleText_, separator_);
+        scale_ = ParseFixed4(TSettingField::sfScale, scaleText_, separator_);
     return *scale_;
 }
 
@@ -71,7 +71,8 @@ void TDxfWriter::CopyTemplate(std::istream& templateText, const std::string& tem
         templateText.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
         const std::size_t got = static_cast<std::size_t>(templateText.gcount());
         if (templateText.bad())
-            throw TFileError("Cannot read the template '" + templateName + "'");
+            throw TFileError("Cannot read the template '" + templateName + "'",
+                             TFileRole::frTemplate, templateName);
         const char* begin = chunk.data();
         const char* end = begin + got;
         const char* stop = static_cast<const char*>(std::memchr(begin, kCtrlZ, got));

@@ -47,23 +47,28 @@ TTemplateFile::TTemplateFile(const std::string& pathUtf8) : path_(pathUtf8) {
     const fs::path path = PathFromUtf8(pathUtf8);
     std::error_code error;
     if (fs::is_directory(path, error)) {
-        throw TFileError("Cannot read the template '" + path_ + "': it is a folder");
+        throw TFileError("Cannot read the template '" + path_ + "': it is a folder",
+                         TFileRole::frTemplate, path_, std::strerror(EISDIR));
     }
     errno = 0;
     stream_.open(path, std::ios::binary);
     if (!stream_) {
-        throw TFileError("Cannot open the template '" + path_ + "': " + LastSystemError());
+        const std::string reason = LastSystemError();
+        throw TFileError("Cannot open the template '" + path_ + "': " + reason,
+                         TFileRole::frTemplate, path_, reason);
     }
 }
 
 TOutputFile::TOutputFile(const std::string& pathUtf8) : path_(pathUtf8) {
     if (path_.empty())
-        throw TFileError("No picture has been opened: there is no output file to write");
+        throw TFileError("No picture has been opened: there is no output file to write",
+                         TFileRole::frOutput, path_);
     fs::path target = PathFromUtf8(pathUtf8);
     std::error_code error;
     const fs::file_status status = fs::status(target, error);
     if (fs::is_directory(status))
-        throw TFileError("Cannot write '" + path_ + "': it is a folder");
+        throw TFileError("Cannot write '" + path_ + "': it is a folder", TFileRole::frOutput, path_,
+                         std::strerror(EISDIR));
 
     const bool inPlace = fs::exists(status) && !fs::is_regular_file(status);
     if (!inPlace && fs::is_symlink(fs::symlink_status(target, error))) {
@@ -84,7 +89,8 @@ TOutputFile::TOutputFile(const std::string& pathUtf8) : path_(pathUtf8) {
     if (!stream_) {
         const std::string reason = LastSystemError();
         temporaryPath_.clear();  // nothing was created
-        throw TFileError("Cannot write '" + path_ + "': " + reason);
+        throw TFileError("Cannot write '" + path_ + "': " + reason, TFileRole::frOutput, path_,
+                         reason);
     }
 }
 
@@ -97,7 +103,9 @@ TOutputFile::~TOutputFile() {
 }
 
 void TOutputFile::Fail(const std::string& action) const {
-    throw TFileError("Cannot " + action + " '" + path_ + "': " + LastSystemError());
+    const std::string reason = LastSystemError();
+    throw TFileError("Cannot " + action + " '" + path_ + "': " + reason, TFileRole::frOutput, path_,
+                     reason);
 }
 
 void TOutputFile::Write(const char* data, std::size_t size) {
@@ -125,7 +133,8 @@ void TOutputFile::Commit() {
             fs::permissions(temporary, previous.permissions(), error);
         fs::rename(temporary, target, error);
         if (error)
-            throw TFileError("Cannot replace '" + path_ + "': " + error.message());
+            throw TFileError("Cannot replace '" + path_ + "': " + error.message(),
+                             TFileRole::frOutput, path_, error.message());
     }
     committed_ = true;
 }

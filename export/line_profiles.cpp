@@ -17,8 +17,8 @@ std::int64_t ProfileRow(double y, const TReliefSettings& settings) {
     TFixed4 scale;
     try {
         scale = ParseFixed4(settings.scale, settings.decimalSeparator);
-    } catch (const TConversionError&) {
-        throw TProgramMessage(kScaleMessage);
+    } catch (const TConversionError& error) {
+        throw TProgramMessage(kScaleMessage, error.ForField(TSettingField::sfScale));
     }
     if (scale.IsZero())
         throw TProgramMessage(kScaleMessage);
@@ -111,12 +111,14 @@ void CheckProfileCount(double lineStep, const TReliefSettings& settings, int pic
     const TExtended moves = profiles * (static_cast<TExtended>(pictureWidth) + 1);
     if (profiles <= kMaxProfiles && moves <= kMaxProfileMoves)
         return;
-    throw TConversionError("The matrix height '" + settings.matrixHeight +
-                           "' with the line step '" + settings.lineStep + "' gives " +
-                           FormatGeneral(profiles, settings.decimalSeparator) + " profiles of " +
-                           std::to_string(std::int64_t{pictureWidth} + 1) +
-                           " moves: an export takes at most " + std::to_string(kMaxProfiles) +
-                           " profiles and " + std::to_string(kMaxProfileMoves) + " moves");
+    throw TConversionError("The matrix height '" + QuotedText(settings.matrixHeight) +
+                               "' with the line step '" + QuotedText(settings.lineStep) +
+                               "' gives " + FormatGeneral(profiles, settings.decimalSeparator) +
+                               " profiles of " + std::to_string(std::int64_t{pictureWidth} + 1) +
+                               " moves: an export takes at most " + std::to_string(kMaxProfiles) +
+                               " profiles and " + std::to_string(kMaxProfileMoves) + " moves",
+                           {TSettingField::sfMatrixHeight, TConversionProblem::cpTooManyProfiles,
+                            QuotedText(settings.matrixHeight)});
 }
 
 void ExportLineProfiles(TDxfWriter& writer, const TReliefSettings& settings,
@@ -131,13 +133,15 @@ void ExportLineProfiles(TDxfWriter& writer, const TReliefSettings& settings,
     for (;;) {
         // The bound is compared at extended precision: "0.1" as an extended is below the
         // double y that 0.0 + 0.1 gives, so that profile is not written.
-        const TReal64 bound = ParseReal(settings.matrixHeight, settings.decimalSeparator);
+        const TReal64 bound = ParseReal(TSettingField::sfMatrixHeight, settings.matrixHeight,
+                                        settings.decimalSeparator);
         if (bound.Compare(y) < 0)
             break;
 
         const std::int64_t row = ProfileRow(y, settings);
         if (!texts) {
-            texts.emplace(THeightTable(ParseFixed4(settings.maxDepth, settings.decimalSeparator),
+            texts.emplace(THeightTable(ParseFixed4(TSettingField::sfMaxDepth, settings.maxDepth,
+                                                   settings.decimalSeparator),
                                        ReliefSign(settings)),
                           writer, width);
         }

@@ -3,14 +3,18 @@
 namespace relief {
 
 std::string DeriveOutputPath(const std::string& picturePathUtf8) {
-    // Characters, not bytes: step back over UTF-8 continuation bytes.
-    std::size_t end = picturePathUtf8.size();
-    for (int removed = 0; removed < 4 && end > 0; ++removed) {
-        do {
-            --end;
-        } while (end > 0 && (static_cast<unsigned char>(picturePathUtf8[end]) & 0xC0) == 0x80);
-    }
-    return picturePathUtf8.substr(0, end) + "+.dxf";
+#ifdef _WIN32
+    const char* const separators = "/\\:";
+#else
+    const char* const separators = "/";
+#endif
+    const std::size_t slash = picturePathUtf8.find_last_of(separators);
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = picturePathUtf8.rfind('.');
+    // A dot that starts the name (".profile") or lies in a folder's name is no extension; a
+    // path's last four characters may be, so the drawing never leaves the picture's folder.
+    const bool hasExtension = dot != std::string::npos && dot > nameStart;
+    return picturePathUtf8.substr(0, hasExtension ? dot : picturePathUtf8.size()) + "+.dxf";
 }
 
 }  // namespace relief

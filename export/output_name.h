@@ -4,8 +4,9 @@
 
 namespace relief {
 
-/// The drawing's name: the picture path without its last four characters, plus "+.dxf"
-/// ("face.bmp" gives "face+.dxf", "face.bitmap" gives "face.bi+.dxf").
+/// The drawing's name, in the picture's folder: the picture's file name with its extension
+/// (from the last dot inside the name) replaced by "+.dxf", or "+.dxf" appended when it has
+/// none ("face.bmp" gives "face+.dxf", "small.jpeg" "small+.dxf", "pics/ab" "pics/ab+.dxf").
 std::string DeriveOutputPath(const std::string& picturePathUtf8);
 
 }  // namespace relief

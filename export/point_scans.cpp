@@ -78,8 +78,8 @@ void ExportEveryPixel(TDxfWriter& writer, const TPicture8& picture, int pictureW
 std::int64_t ConvertThreshold(const TReliefSettings& settings) {
     try {
         return ParseFixed4(settings.threshold, settings.decimalSeparator).Rounded();
-    } catch (const TConversionError&) {
-        throw TProgramMessage(kThresholdMessage);
+    } catch (const TConversionError& error) {
+        throw TProgramMessage(kThresholdMessage, error.ForField(TSettingField::sfThreshold));
     }
 }
 
@@ -88,7 +88,8 @@ void ExportPoints(TDxfWriter& writer, const TReliefSettings& settings, const TPi
                   TExportProgress* progress) {
     if (settings.mode == TExportMode::emPixelPoints) {
         const THeightTexts heights(THeightTable(
-            ParseFixed4(settings.maxDepth, settings.decimalSeparator), ReliefSign(settings)));
+            ParseFixed4(TSettingField::sfMaxDepth, settings.maxDepth, settings.decimalSeparator),
+            ReliefSign(settings)));
         ExportEveryPixel(writer, picture, pictureWidth, pictureHeight, heights, progress);
         return;
     }

@@ -18,8 +18,9 @@ TExportResult RunExport(const TReliefSettings& settings, const TPicture8& pictur
     TOutputFile output(outputPath);
     TDxfWriter writer(output, picture.Height(), settings.scale, settings.decimalSeparator);
     if (lines) {
-        const double step =
-            CheckedLineStep(ParseFixed4(settings.lineStep, settings.decimalSeparator), settings);
+        const double step = CheckedLineStep(
+            ParseFixed4(TSettingField::sfLineStep, settings.lineStep, settings.decimalSeparator),
+            settings);
         CheckProfileCount(step, settings, picture.Width());
         writer.CopyTemplate(templateFile.Stream(), templateFile.Path());
         ExportLineProfiles(writer, settings, picture, step, progress);

@@ -90,11 +90,15 @@ std::optional<TDecimal> ScanDecimal(std::string_view text, std::string_view sepa
 }
 
 [[noreturn]] void ThrowNotANumber(std::string_view text) {
-    throw TConversionError("'" + std::string(text) + "' is not a valid number");
+    const std::string quoted = QuotedText(std::string(text));
+    throw TConversionError("'" + quoted + "' is not a valid number",
+                           {TSettingField::sfNone, TConversionProblem::cpNotANumber, quoted});
 }
 
 [[noreturn]] void ThrowOutOfRange(std::string_view text) {
-    throw TConversionError("'" + std::string(text) + "' is out of range");
+    const std::string quoted = QuotedText(std::string(text));
+    throw TConversionError("'" + quoted + "' is out of range",
+                           {TSettingField::sfNone, TConversionProblem::cpOutOfRange, quoted});
 }
 
 }  // namespace
@@ -155,6 +159,22 @@ TReal64 ParseReal(std::string_view text, std::string_view separator) {
         return DecimalToReal64(number->negative, number->digits, number->exponent10);
     } catch (const TReal64Overflow&) {
         ThrowOutOfRange(text);
+    }
+}
+
+TFixed4 ParseFixed4(TSettingField field, std::string_view text, std::string_view separator) {
+    try {
+        return ParseFixed4(text, separator);
+    } catch (const TConversionError& error) {
+        throw error.ForField(field);
+    }
+}
+
+TReal64 ParseReal(TSettingField field, std::string_view text, std::string_view separator) {
+    try {
+        return ParseReal(text, separator);
+    } catch (const TConversionError& error) {
+        throw error.ForField(field);
     }
 }
 

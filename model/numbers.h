@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "errors.h"
 #include "real64.h"
 
 namespace relief {
@@ -34,6 +35,12 @@ TFixed4 ParseFixed4(std::string_view text, std::string_view separator);
 /// no rounding to four decimals; throws TConversionError naming the text on bad syntax or
 /// overflow.
 TReal64 ParseReal(std::string_view text, std::string_view separator);
+
+/// ParseFixed4 of the text typed for `field`: its conversion error names the field.
+TFixed4 ParseFixed4(TSettingField field, std::string_view text, std::string_view separator);
+
+/// ParseReal of the text typed for `field`: its conversion error names the field.
+TReal64 ParseReal(TSettingField field, std::string_view text, std::string_view separator);
 
 /// The window's notation of a number: 15 significant digits, trailing zeros dropped, plain
 /// between 1E-4 and 1E15, otherwise scientific ("1E-5", "1.5E20").

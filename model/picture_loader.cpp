@@ -7,7 +7,9 @@
 #include <QImageReader>
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -25,9 +27,11 @@ constexpr std::int64_t kAlwaysAllowedPixels = std::int64_t{1} << 22;
 // The decoder works in 32-bit pixels.
 constexpr std::int64_t kDecodedBytesPerPixel = 4;
 
-[[noreturn]] void Fail(const QString& name, const QString& reason) {
-    throw TFileError(
-        QStringLiteral("Cannot load picture '%1': %2").arg(name, reason).toStdString());
+/// `systemReason`: the system's words when it refused the file; none for a fault in its bytes.
+[[noreturn]] void Fail(const QString& name, const QString& reason,
+                       const QString& systemReason = QString()) {
+    throw TFileError(QStringLiteral("Cannot load picture '%1': %2").arg(name, reason).toStdString(),
+                     TFileRole::frPicture, name.toStdString(), systemReason.toStdString());
 }
 
 /// Why the decoder gave up, in words a user can act on (its own texts are "Unknown error"
@@ -42,6 +46,11 @@ QString DecoderFailure(const QImageReader& reader) {
             return QStringLiteral(
                 "its picture data is corrupt or of a kind this program cannot decode");
     }
+}
+
+[[noreturn]] void FailDecoding(const QString& name, const QImageReader& reader) {
+    Fail(name, DecoderFailure(reader),
+         reader.error() == QImageReader::DeviceError ? reader.device()->errorString() : QString());
 }
 
 /// Checks a BMP file's headers, and its runs when run-length coded, before the decoder sees
@@ -124,7 +133,7 @@ TPicture8 Decode(QIODevice& device, const QString& name) {
     } else {
         const QSize size = reader.size();
         if (!size.isValid())
-            Fail(name, DecoderFailure(reader));
+            FailDecoding(name, reader);
         width = size.width();
         height = size.height();
     }
@@ -144,7 +153,7 @@ TPicture8 Decode(QIODevice& device, const QString& name) {
 
     QImage image;
     if (!reader.read(&image))
-        Fail(name, DecoderFailure(reader));
+        FailDecoding(name, reader);
     // The decoder leaves narrow channels in the top bits (a 5-bit white reads 248): widen
     // them, or white would not be white.
     return PictureOf(std::move(image), bmp ? ChannelBits(*bmp) : std::array<int, 4>{8, 8, 8, 8});
@@ -155,10 +164,10 @@ TPicture8 Decode(QIODevice& device, const QString& name) {
 TPicture8 LoadPicture(const std::string& pathUtf8) {
     const QString path = QString::fromStdString(pathUtf8);
     if (QFileInfo(path).isDir())
-        Fail(path, QStringLiteral("it is a folder"));
+        Fail(path, QStringLiteral("it is a folder"), QString::fromLocal8Bit(std::strerror(EISDIR)));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        Fail(path, file.errorString());
+        Fail(path, file.errorString(), file.errorString());
     return Decode(file, path);
 }
 

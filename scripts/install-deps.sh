@@ -10,6 +10,7 @@ packages=(
   python3 python3-ezdxf
   xvfb xauth fonts-dejavu-core
   xdotool imagemagick
+  qt6-translations-l10n
 )
 [ "${1:-}" = fuzz ] && packages+=(clang)
 

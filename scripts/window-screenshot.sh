@@ -32,6 +32,9 @@ sleep 0.5
 xdotool type --delay 10 "$work/face.bmp"
 xdotool key Return
 sleep 1
+# Export, so that the status line under the picture says what was written.
+xdotool mousemove --window "$window" 718 530 click 1
+sleep 1
 # Tick "вкл" and rest the pointer on the grey of the face, near the picture's top-left corner.
 xdotool mousemove --window "$window" 500 329 click 1
 xdotool mousemove --window "$window" 25 85

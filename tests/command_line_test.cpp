@@ -143,7 +143,8 @@ TEST_F(CommandLineTest, ProgramMessagesExitWithOneAndKeepThePreviousOutput) {
         {{"--scale", "0", "face.bmp"}, "маштаб не должен быть равен нулю!\n"},
         {{"--step", "0", "face.bmp"}, "шаг между строками не должен быть равен нулю!\n"},
         {{"--mode", "bw", "--threshold", "abc", "face.bmp"},
-         "не правильно введена граница чуствительности!\n"},
+         "не правильно введена граница чуствительности!\n--threshold: 'abc' is not a valid "
+         "number\n"},
         {{"--fit-width", "abc", "face.bmp"}, "не правильно введен размер!\n"},
     };
     for (const auto& [arguments, message] : cases) {
@@ -159,8 +160,8 @@ TEST_F(CommandLineTest, OtherErrorsExitWithThree) {
     test::WriteFile(folder_ / "face+.dxf", "OLD");
     const std::pair<QStringList, std::string> cases[] = {
         {{"missing.bmp"}, "Cannot load picture 'missing.bmp'"},
-        {{"--depth", "abc", "face.bmp"}, "'abc' is not a valid number"},
-        {{"--matrix-height", "1,5", "face.bmp"}, "'1,5' is not a valid number"},
+        {{"--depth", "abc", "face.bmp"}, "--depth: 'abc' is not a valid number"},
+        {{"--matrix-height", "1,5", "face.bmp"}, "--matrix-height: '1,5' is not a valid number"},
         {{"--template", "none.dxf", "face.bmp"}, "Cannot open the template 'none.dxf'"},
         {{"-o", "no/such/folder.dxf", "face.bmp"}, "Cannot write 'no/such/folder.dxf'"},
     };

@@ -2,14 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QMimeData>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <cerrno>
+#include <cstring>
 #include <optional>
+#include <string_view>
 
 #include "form1_fixture.h"
+#include "window_messages.h"
 
 namespace fs = std::filesystem;
 
@@ -155,10 +162,12 @@ TEST_F(Form1Test, OpeningShowsThePictureItsSizeAndTheMatrixSize) {
 
     ASSERT_EQ(dialogs_.filters.size(), 1);
     const QStringList filters = dialogs_.filters.front().split(";;");
-    ASSERT_EQ(filters.size(), 2);
+    ASSERT_EQ(filters.size(), 3);
     EXPECT_EQ(filters[0], "файлы BitMap (*.bmp)");
     for (const char* pattern : {"*.bmp", "*.png", "*.jpg", "*.jpeg", "*.gif", "*.tiff", "*.webp"})
-        EXPECT_TRUE(filters[1].startsWith("все рисунки (") && filters[1].contains(pattern)) << pattern;
+        EXPECT_TRUE(filters[1].startsWith("все рисунки (") && filters[1].contains(pattern))
+            << pattern;
+    EXPECT_EQ(filters[2], "все файлы (*)");
     EXPECT_EQ(TextOf("Edit1"), Q(path));
     EXPECT_EQ(Find<QLabel>("Label2")->text(), "640  x  480  pixel");
     EXPECT_EQ(TextOf("Edit3"), "640");
@@ -179,11 +188,13 @@ TEST_F(Form1Test, OpeningShowsThePictureItsSizeAndTheMatrixSize) {
     EXPECT_TRUE(dialogs_.errorReports.isEmpty());
 }
 
-TEST_F(Form1Test, TheDrawingIsNamedByDroppingFourCharacters) {
+TEST_F(Form1Test, TheDrawingIsNamedAfterThePictureInItsFolder) {
     const std::pair<const char*, const char*> cases[] = {
         {"a.bmp", "a+.dxf"},
-        {"face.bitmap", "face.bi+.dxf"},
+        {"face.bitmap", "face+.dxf"},
         {"рельеф.bmp", "рельеф+.dxf"},
+        {"small.jpeg", "small+.dxf"},
+        {"ab", "ab+.dxf"},
     };
     for (const auto& [picture, drawing] : cases) {
         SCOPED_TRACE(picture);
@@ -204,27 +215,46 @@ TEST_F(Form1Test, CancellingTheDialogChangesNothing) {
     EXPECT_TRUE(dialogs_.errorReports.isEmpty());
 }
 
-TEST_F(Form1Test, AFailedLoadKeepsWhatIsShownButEmptiesThePicture) {
-    test::WriteFile(folder_ / "broken.bmp", "BM not a picture");
-    const char* const failures[] = {"broken.bmp", "missing.bmp"};
-    for (const char* name : failures) {
-        SCOPED_TRACE(name);
+TEST_F(Form1Test, AFailedOpenLeavesTheWindowAsItWas) {
+    test::WriteFile(folder_ / "notpic.bmp", "BM not a picture");
+    test::WriteFile(folder_ / "empty.png", "");
+    fs::create_directory(folder_ / "folder.bmp");
+    struct TCase {
+        const char* name;
+        bool typed;          // in the path box, else chosen in the dialog
+        const char* reason;  // part of the report's second line
+    };
+    const TCase cases[] = {
+        {"notpic.bmp", false, "файл пуст, повреждён или это рисунок в формате"},
+        {"empty.png", true, "файл пуст"},
+        {"missing.bmp", false, ""},
+        {"folder.bmp", true, ""},
+    };
+    const fs::path first = OpenPicture(4, 3);
+    Enter("Edit5", "2");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
         dialogs_.errorReports.clear();
-        OpenPicture(4, 3);
-        Enter("Edit5", "2");
-
-        Open(folder_ / name);
+        const QString path = Q(folder_ / c.name);
+        const QString shownBefore = TextOf("Edit1");
+        if (c.typed)
+            Enter("Edit1", path);
+        else
+            Open(folder_ / c.name);
 
         ASSERT_EQ(dialogs_.errorReports.size(), 1);
-        EXPECT_TRUE(dialogs_.errorReports[0].contains(name))
+        EXPECT_TRUE(
+            dialogs_.errorReports[0].startsWith("Не удалось открыть рисунок «" + path + "»:\n"))
             << dialogs_.errorReports[0].toStdString();
+        EXPECT_TRUE(dialogs_.errorReports[0].contains(QString::fromUtf8(c.reason)));
         EXPECT_TRUE(dialogs_.messages.isEmpty());
         const ui::TDocumentState& document = form_.Document();
-        EXPECT_EQ(TextOf("Edit1"), Q(folder_ / name));
-        EXPECT_EQ(document.PicturePath, Q(folder_ / name));
-        EXPECT_EQ(document.OutputPath, Q(folder_ / name).chopped(4) + "+.dxf");
+        // What the user typed stays in the path box, to be corrected.
+        EXPECT_EQ(TextOf("Edit1"), c.typed ? path : shownBefore);
+        EXPECT_EQ(document.PicturePath, Q(first));
+        EXPECT_EQ(document.OutputPath, Q(folder_ / "picture+.dxf"));
         ASSERT_TRUE(document.Picture.has_value());
-        EXPECT_TRUE(document.Picture->IsEmpty());
+        EXPECT_EQ(document.Picture->Width(), 4);
         EXPECT_EQ(Find<QLabel>("Image1")->pixmap().size(), QSize(4, 3));
         EXPECT_EQ(Find<QLabel>("Label2")->text(), "4  x  3  pixel");
         EXPECT_EQ(document.PictureWidth, 4);
@@ -232,6 +262,30 @@ TEST_F(Form1Test, AFailedLoadKeepsWhatIsShownButEmptiesThePicture) {
         EXPECT_EQ(TextOf("Edit3"), "8");
         EXPECT_EQ(TextOf("Edit4"), "6");
     }
+    // The export still draws the picture on screen, beside it.
+    Click("Button1");
+    EXPECT_TRUE(fs::exists(folder_ / "picture+.dxf"));
+    EXPECT_FALSE(fs::exists(folder_ / "notpic+.dxf"));
+}
+
+TEST_F(Form1Test, APicturePathOpensFromThePathBoxOrADrop) {
+    test::WriteBmp24(folder_ / "typed.bmp", test::GreyPicture({{0, 255, 0}}));
+    Enter("Edit1", Q(folder_ / "typed.bmp"));
+    EXPECT_EQ(form_.Document().OutputPath, Q(folder_ / "typed+.dxf"));
+    EXPECT_EQ(Find<QLabel>("Label2")->text(), "3  x  1  pixel");
+
+    test::WriteBmp24(folder_ / "dropped.bmp", test::GreyPicture({{0}, {255}}));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(Q(folder_ / "dropped.bmp"))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form_, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form_, &drop);
+    EXPECT_EQ(form_.Document().OutputPath, Q(folder_ / "dropped+.dxf"));
+    EXPECT_EQ(TextOf("Edit1"), Q(folder_ / "dropped.bmp"));
+    EXPECT_EQ(Find<QLabel>("Label2")->text(), "1  x  2  pixel");
+    EXPECT_TRUE(dialogs_.errorReports.isEmpty());
 }
 
 struct TSizingCase {
@@ -270,7 +324,6 @@ const TSizingCase kSizingCases[] = {
      "66.66"},
     {"HeightGivesScale", QSize(300, 200), "Edit4", "50", "0.25", "75", "50"},
     {"WidthWithExponent", QSize(300, 200), "Edit3", " 6e2 ", "2", "600", "400"},
-    {"ScaleNotANumber", QSize(640, 480), "Edit5", "abc", "abc", "640", "480"},
     {"ScaleWithoutPicture", std::nullopt, "Edit5", "2", "2", "Edit3", "Edit4"},
     {"WidthWithoutPicture", std::nullopt, "Edit3", "100", "1", "100", "Edit4", true},
     {"HeightWithoutPicture", std::nullopt, "Edit4", "100", "1", "Edit3", "100", true},
@@ -282,6 +335,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SizingTest, testing::ValuesIn(kSizingCases),
 
 TEST_F(Form1Test, OtherKeysInTheSizeBoxesAreLeftToTheBox) {
     OpenPicture(300, 200);
+    QTest::keyClick(Edit("Edit3"), Qt::Key_End);
     QTest::keyClicks(Edit("Edit3"), "12");
     QTest::keyClick(Edit("Edit3"), Qt::Key_Tab);
     EXPECT_EQ(TextOf("Edit3"), "30012");
@@ -344,26 +398,137 @@ const TExportCase kExportCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, ExportTest, testing::ValuesIn(kExportCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Form1Test, ExportErrorsGoToTheirBoxes) {
+TEST_F(Form1Test, MessagesAreRussianNameTheirBoxAndSayWhatItExpects) {
+    const QLocale ru(QLocale::Russian, QLocale::Russia);
+    const QString expectPoint = "\nОжидается число с десятичной точкой, например 0.5.";
+    const QString expectComma = "\nОжидается число с десятичной запятой, например 0,5.";
+    const QString scale = "маштаб не должен быть равен нулю!\n";
     struct TCase {
         const char* name;
+        QLocale locale;
         bool openPicture;
-        const char* box;  // typed into before exporting
-        const char* typed;
+        const char* box;  // typed into, then Enter in it or the export
+        QString typed;
+        const char* action;  // "Button1" or the box to press Enter in
         const char* mode;
-        const char* message;      // one of the program's own, or
-        const char* errorReport;  // part of the error report's text
+        QString message;      // one of the program's own, with its cause
+        QString errorReport;  // or the error report
     };
     const TCase cases[] = {
-        {"no picture", false, "Edit2", "50", "RadioButton3", nullptr, "No picture has been opened"},
-        {"scale zero", true, "Edit5", "0", "RadioButton3", "маштаб не должен быть равен нулю!",
-         nullptr},
-        {"depth", true, "Edit2", "5 0", "RadioButton3", nullptr, "5 0"},
-        {"threshold", true, "Edit7", "abc", "RadioButton4",
-         "не правильно введена граница чуствительности!", nullptr},
+        {"no picture",
+         QLocale::c(),
+         false,
+         "Edit2",
+         "50",
+         "Button1",
+         "RadioButton3",
+         {},
+         "Рисунок не открыт: откройте его кнопкой «открыть», и чертёж будет записан рядом с "
+         "ним."},
+        {"scale zero",
+         QLocale::c(),
+         true,
+         "Edit5",
+         "0",
+         "Button1",
+         "RadioButton3",
+         "маштаб не должен быть равен нулю!",
+         {}},
+        {"scale with a point in ru",
+         ru,
+         true,
+         "Edit5",
+         "0.5",
+         "Button1",
+         "RadioButton3",
+         scale + "В поле «масштаб» не число: «0.5»." + expectComma,
+         {}},
+        {"scale letters",
+         QLocale::c(),
+         true,
+         "Edit5",
+         "abc",
+         "Button1",
+         "RadioButton3",
+         scale + "В поле «масштаб» не число: «abc»." + expectPoint,
+         {}},
+        {"scale too large",
+         QLocale::c(),
+         true,
+         "Edit5",
+         "1e300",
+         "Button1",
+         "RadioButton3",
+         scale + "В поле «масштаб» слишком большое по модулю число: «1e300»." + expectPoint,
+         {}},
+        {"scale nan on Enter",
+         QLocale::c(),
+         true,
+         "Edit5",
+         "nan",
+         "Edit5",
+         "RadioButton3",
+         {},
+         "В поле «масштаб» не число: «nan»." + expectPoint},
+        {"scale with a point on Enter in ru",
+         ru,
+         false,
+         "Edit5",
+         "0.5",
+         "Edit5",
+         "RadioButton3",
+         {},
+         "В поле «масштаб» не число: «0.5»." + expectComma},
+        {"depth",
+         QLocale::c(),
+         true,
+         "Edit2",
+         "5 0",
+         "Button1",
+         "RadioButton3",
+         {},
+         "В поле «МАХ глубина/высота» не число: «5 0»." + expectPoint},
+        {"long depth quoted by its start",
+         ru,
+         true,
+         "Edit2",
+         QString(100, 'x'),
+         "Button1",
+         "RadioButton4",
+         {},
+         "В поле «МАХ глубина/высота» не число: «" + QString(40, 'x') + "...»." + expectComma},
+        {"step",
+         QLocale::c(),
+         true,
+         "Edit6",
+         "1,5",
+         "Button1",
+         "RadioButton3",
+         {},
+         "В поле «шаг между строками» не число: «1,5»." + expectPoint},
+        {"matrix height",
+         QLocale::c(),
+         true,
+         "Edit4",
+         "4 8",
+         "Button1",
+         "RadioButton3",
+         {},
+         "В поле «у» габаритов матрицы не число: «4 8»." + expectPoint},
+        {"threshold",
+         QLocale::c(),
+         true,
+         "Edit7",
+         "abc",
+         "Button1",
+         "RadioButton5",
+         "не правильно введена граница чуствительности!\nВ поле «граница» не число: «abc»." +
+             expectPoint,
+         {}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
+        QLocale::setDefault(c.locale);
         test::TTempFolder folder;
         test::TFakeDialogs dialogs;
         test::TFakeSampler sampler;
@@ -373,19 +538,77 @@ TEST_F(Form1Test, ExportErrorsGoToTheirBoxes) {
             dialogs.filesToOpen << Q(folder / "p.bmp");
             form.Button2Click();
         }
-        form.findChild<QLineEdit*>(c.box)->setText(QString::fromUtf8(c.typed));
+        form.findChild<QLineEdit*>(c.box)->setText(c.typed);
         form.findChild<QRadioButton*>(c.mode)->setChecked(true);
+        if (std::string_view(c.action) == "Button1")
+            form.Button1Click();
+        else
+            emit form.findChild<QLineEdit*>(c.action)->returnPressed();
 
-        form.Button1Click();
-
-        EXPECT_EQ(dialogs.messages,
-                  c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
-        ASSERT_EQ(dialogs.errorReports.size(), c.errorReport ? 1 : 0);
-        if (c.errorReport) {
-            EXPECT_TRUE(dialogs.errorReports[0].contains(QString::fromUtf8(c.errorReport)));
-        }
+        EXPECT_EQ(dialogs.messages, c.message.isEmpty() ? QStringList{} : QStringList{c.message});
+        EXPECT_EQ(dialogs.errorReports,
+                  c.errorReport.isEmpty() ? QStringList{} : QStringList{c.errorReport});
         EXPECT_EQ(folder.Names().size(), c.openPicture ? 1u : 0u);
     }
+}
+
+TEST_F(Form1Test, AnOutputThatCannotBeWrittenIsNamedWithTheSystemsReason) {
+    OpenPicture(2, 1);
+    fs::create_directory(folder_ / "picture+.dxf");
+    Click("Button1");
+    ASSERT_EQ(dialogs_.errorReports.size(), 1);
+    const QString report = dialogs_.errorReports[0];
+    EXPECT_TRUE(report.startsWith("Не удалось записать чертёж «" + Q(folder_ / "picture+.dxf") +
+                                  "»:\n" + QString::fromLocal8Bit(std::strerror(EISDIR))))
+        << report.toStdString();
+}
+
+TEST_F(Form1Test, TheStatusLineSaysWhatWasWritten) {
+    auto* status = Find<QLabel>("ExportStatus");
+    EXPECT_EQ(status->text(), "");
+    test::WriteBmp24(folder_ / "bw.bmp", test::GreyPicture({{0, 255}}));
+    Open(folder_ / "bw.bmp");
+    Click("Button1");
+    const std::string drawing = test::ReadFile(folder_ / "bw+.dxf");
+    // Four lines; the size as the drawing's bytes in kilobytes, the time in seconds.
+    const QRegularExpression summary(
+        "^Записан bw\\+\\.dxf: 4 примитива, (\\d+\\.\\d) КБ, за \\d+ мс$");
+    const QRegularExpressionMatch match = summary.match(status->text());
+    ASSERT_TRUE(match.hasMatch()) << status->text().toStdString();
+    EXPECT_EQ(match.captured(1),
+              QString::number(static_cast<double>(drawing.size()) / 1000, 'f', 1));
+    EXPECT_EQ(status->toolTip(), Q(folder_ / "bw+.dxf"));
+    EXPECT_TRUE(dialogs_.messages.isEmpty());
+
+    // A failed export no longer claims the last drawing.
+    Edit("Edit5")->setText("0");
+    Click("Button1");
+    EXPECT_EQ(status->text(), "");
+    EXPECT_EQ(status->toolTip(), "");
+}
+
+TEST(ExportSummaryTest, CountsSizesAndTimesInRussian) {
+    struct TCase {
+        std::int64_t entities;
+        std::int64_t bytes;
+        double seconds;
+        const char* shown;
+    };
+    const TCase cases[] = {
+        {1, 999, 0.0004, "Записан a+.dxf: 1 примитив, 999 байт, за 1 мс"},
+        {3, 1002, 1.5, "Записан a+.dxf: 3 примитива, 1,0 КБ, за 1,50 с"},
+        {11, 2525500000, 12.34, "Записан a+.dxf: 11 примитивов, 2,5 ГБ, за 12,3 с"},
+        {21, 1, 61, "Записан a+.dxf: 21 примитив, 1 байт, за 1 мин 1 с"},
+        {1203, 95300, 0.1234, "Записан a+.dxf: 1203 примитива, 95,3 КБ, за 123 мс"},
+        {112, 2, 0, "Записан a+.dxf: 112 примитивов, 2 байта, за 1 мс"},
+    };
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(ui::ExportSummary("a+.dxf", c.entities, c.bytes, c.seconds),
+                  QString::fromUtf8(c.shown));
+    }
+    QLocale::setDefault(QLocale::c());
 }
 
 TEST_F(Form1Test, NumbersUseTheLocaleDecimalSeparator) {
@@ -414,11 +637,13 @@ TEST_F(Form1Test, NumbersUseTheLocaleDecimalSeparator) {
         fs::remove(folder_ / "picture+.dxf");
         Click("Button1");
         EXPECT_EQ(fs::exists(folder_ / "picture+.dxf"), c.exported);
-        EXPECT_EQ(dialogs_.errorReports.size(), c.exported ? 0 : 1);
+        // The scale box says so on Enter, the export on its step.
+        EXPECT_EQ(dialogs_.errorReports.size(), c.exported ? 0 : 2);
     }
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     Enter("Edit3", "100");
     EXPECT_EQ(TextOf("Edit5"), "0,333333333333333");
+    EXPECT_EQ(Edit("Edit5")->cursorPosition(), 0);  // shown from its first digit
     EXPECT_EQ(TextOf("Edit3"), "99,99");
     EXPECT_TRUE(dialogs_.messages.isEmpty());
 }

@@ -91,6 +91,34 @@ TEST(ParseFixed4Test, RefusesWhatIsNotANumberOrOutOfRange) {
     }
 }
 
+TEST(ConversionErrorTest, QuotesALongTextByItsFirstFortyCharactersAndNamesItsField) {
+    const std::string mixed = std::string(38, 'x') + "жжж";  // 41 characters, 44 bytes
+    const struct {
+        std::string text;
+        std::string quoted;
+        TConversionProblem problem;
+    } cases[] = {
+        {std::string(40, '1') + "x", std::string(40, '1') + "...",
+         TConversionProblem::cpNotANumber},
+        {std::string(40, 'x'), std::string(40, 'x'), TConversionProblem::cpNotANumber},
+        {mixed, std::string(38, 'x') + "жж...", TConversionProblem::cpNotANumber},
+        {"1e" + std::string(100000, '9'), "1e" + std::string(38, '9') + "...",
+         TConversionProblem::cpOutOfRange},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.quoted);
+        try {
+            ParseFixed4(TSettingField::sfLineStep, c.text, ".");
+            ADD_FAILURE() << "converted";
+        } catch (const TConversionError& error) {
+            EXPECT_EQ(error.Fault().text, c.quoted);
+            EXPECT_EQ(error.Fault().problem, c.problem);
+            EXPECT_EQ(error.Fault().field, TSettingField::sfLineStep);
+            EXPECT_NE(std::string(error.what()).find("'" + c.quoted + "'"), std::string::npos);
+        }
+    }
+}
+
 TEST(Fixed4Test, RoundsToIntegerHalfToEven) {
     const std::pair<std::int64_t, std::int64_t> cases[] = {
         {25000, 2},     {35000, 4},     {-25000, -2}, {-35000, -4}, {7499999, 750},

@@ -5,14 +5,20 @@
 namespace relief {
 namespace {
 
-TEST(DeriveOutputPathTest, DropsExactlyFourCharacters) {
+TEST(DeriveOutputPathTest, ReplacesTheExtensionWithinThePicturesFolder) {
     const std::pair<const char*, const char*> cases[] = {
         {"a.bmp", "a+.dxf"},
-        {"face.bitmap", "face.bi+.dxf"},
-        {"C:\\pics\\face.bmp", "C:\\pics\\face+.dxf"},
         {"/home/u/лицо.bmp", "/home/u/лицо+.dxf"},
-        {"/home/u/face.бмп", "/home/u/face+.dxf"},  // characters, not bytes
-        {"ab", "+.dxf"},
+        {"/home/u/face.бмп", "/home/u/face+.dxf"},  // a three-letter extension, six bytes
+        {"face.bitmap", "face+.dxf"},
+        {"small.jpeg", "small+.dxf"},
+        {"a.b.png", "a.b+.dxf"},  // only the last dot
+        {"pics/ab", "pics/ab+.dxf"},
+        {"ab", "ab+.dxf"},
+        {"pics.old/ab", "pics.old/ab+.dxf"},  // a dot in a folder's name
+        {"pics/.bmp", "pics/.bmp+.dxf"},      // a leading dot starts a hidden name
+        {"pics/a.", "pics/a+.dxf"},
+        {"pics/", "pics/+.dxf"},
         {"", "+.dxf"},
     };
     for (const auto& [picture, output] : cases) {

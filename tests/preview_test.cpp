@@ -108,38 +108,41 @@ TEST_F(PreviewTest, KeepsTheLastValuesWhenOffOrWhenNothingCanBeRead) {
     EXPECT_EQ(sampler_.asked.size(), asked);
 }
 
-TEST_F(PreviewTest, ABadMaxDepthIsReportedOncePerText) {
+TEST_F(PreviewTest, ABadMaxDepthIsShownInThePreviewWithoutABox) {
     SwitchOn();
-    sampler_.color = TRgb{255, 255, 255};
-    Tick();
-    // The event loop goes on ticking while the report is shown.
-    dialogs_.whileReportShown = [this] { Tick(5); };
-
     struct TStep {
-        const char* maxDepth;
+        const char* maxDepth;  // typed key by key, as a user clears the box and types anew
         TRgb color;
-        qsizetype reports;  // so far
         const char* height;
+        const char* tip;
     };
     const TStep steps[] = {
-        {"abc", {10, 20, 30}, 1, "Высота:-50 мм"},  {"abc", {0, 0, 0}, 1, "Высота:-50 мм"},
-        {"abd", {0, 0, 0}, 2, "Высота:-50 мм"},     {"50", {0, 0, 0}, 2, "Высота:0 мм"},
-        {"abc", {255, 255, 255}, 3, "Высота:0 мм"},
+        {"",
+         {10, 20, 30},
+         "Высота: глубина?",
+         "В поле «МАХ глубина/высота» не число: «».\nОжидается число с десятичной точкой, "
+         "например 0.5."},
+        {"4", {0, 0, 0}, "Высота:0 мм", ""},
+        {"4x",
+         {0, 0, 0},
+         "Высота: глубина?",
+         "В поле «МАХ глубина/высота» не число: «4x».\nОжидается число с десятичной точкой, "
+         "например 0.5."},
+        {"40", {255, 255, 255}, "Высота:-40 мм", ""},
     };
     for (const TStep& step : steps) {
         SCOPED_TRACE(step.maxDepth);
-        if (Edit("Edit2")->text() != step.maxDepth) {
-            Edit("Edit2")->clear();
-            QTest::keyClicks(Edit("Edit2"), step.maxDepth);
-        }
+        Edit("Edit2")->clear();
+        QTest::keyClicks(Edit("Edit2"), step.maxDepth);
         sampler_.color = step.color;
         Tick(20);
-        EXPECT_EQ(dialogs_.errorReports.size(), step.reports);
         EXPECT_EQ(Shown("Label12"), step.height);
+        EXPECT_EQ(Find<QLabel>("Label12")->toolTip(), QString::fromUtf8(step.tip));
         EXPECT_EQ(Shown("Label16"), QString("Сум=%1").arg(ColorSum(step.color)));
         EXPECT_EQ(PanelColor(), QColor(step.color.r, step.color.g, step.color.b));
     }
-    EXPECT_TRUE(dialogs_.errorReports.last().contains("abc"));
+    EXPECT_TRUE(dialogs_.errorReports.isEmpty());
+    EXPECT_TRUE(dialogs_.messages.isEmpty());
 }
 
 TEST_F(PreviewTest, WithoutAScreenToReadThePictureUnderThePointerIsSampled) {

@@ -19,8 +19,11 @@ class TFakeDialogs : public ui::TDialogs {
     class TFakeProgressWindow : public ui::TProgressWindow {
       public:
         explicit TFakeProgressWindow(TFakeDialogs& dialogs) : dialogs_(dialogs) {}
-        bool Update(int percent, const QString&) override {
+        bool Update(int percent, const QString& text) override {
             dialogs_.progressPercents << percent;
+            dialogs_.progressTexts << text;
+            if (dialogs_.duringProgress)
+                dialogs_.duringProgress();
             return dialogs_.progressPercents.size() != dialogs_.cancelAtUpdate;
         }
 
@@ -38,6 +41,10 @@ class TFakeDialogs : public ui::TDialogs {
         reportShown = true;
         whileReportShown();
         reportShown = false;
+    }
+    bool Ask(const QString& question) override {
+        questions << question;
+        return answer;
     }
     QString ChooseFileToOpen(const QString& filter) override {
         filters << filter;
@@ -57,7 +64,11 @@ class TFakeDialogs : public ui::TDialogs {
     bool reportShown = false;
     QStringList progressTitles;
     QList<int> progressPercents;
+    QStringList progressTexts;
     int cancelAtUpdate = 0;  // the update (counted from 1) at which the user cancels; 0: never
+    std::function<void()> duringProgress;  // what the user does while the progress is shown
+    QStringList questions;
+    bool answer = false;  // to every question
 };
 
 /// A screen that shows one colour everywhere, or cannot be read (no colour).

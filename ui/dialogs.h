@@ -22,6 +22,8 @@ class TDialogs {
     virtual void ShowMessage(const QString& text) = 0;
     /// The default error report: a modal box showing the text of an error no handler expects.
     virtual void ShowErrorReport(const QString& text) = 0;
+    /// Asks a yes-or-no question; true for yes.
+    virtual bool Ask(const QString& question) = 0;
     /// Asks for a file to open with the given name filter; empty when the user cancels.
     virtual QString ChooseFileToOpen(const QString& filter) = 0;
     /// Opens the modal progress window of a long task with the given title.

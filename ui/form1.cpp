@@ -1,9 +1,15 @@
 #include "form1.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QLocale>
+#include <QMimeData>
 #include <QPixmap>
 #include <QThreadPool>
 #include <QTimer>
@@ -22,6 +28,7 @@
 #include "run_export.h"
 #include "template_lookup.h"
 #include "ui_form1.h"
+#include "window_messages.h"
 
 namespace relief::ui {
 
@@ -39,16 +46,45 @@ class TBusy {
     bool& busy_;
 };
 
+/// Points the window at its running task for as long as it lives.
+class TCurrentTask {
+  public:
+    TCurrentTask(TLongTask*& slot, TLongTask& task) : slot_(slot) { slot_ = &task; }
+    ~TCurrentTask() { slot_ = nullptr; }
+    TCurrentTask(const TCurrentTask&) = delete;
+    TCurrentTask& operator=(const TCurrentTask&) = delete;
+
+  private:
+    TLongTask*& slot_;
+};
+
 QString Text(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
 
-/// BMP files first, then every picture the readers of this installation know.
+/// BMP files first, then every picture the readers of this installation know, then any file
+/// (pictures are recognised by their content, whatever their name).
 QString OpenFilter() {
     QStringList patterns;
     for (const QByteArray& format : QImageReader::supportedImageFormats())
         patterns << QStringLiteral("*.") + QString::fromLatin1(format);
-    return QStringLiteral("файлы BitMap (*.bmp);;все рисунки (%1)").arg(patterns.join(' '));
+    return QStringLiteral("файлы BitMap (*.bmp);;все рисунки (%1);;все файлы (*)")
+        .arg(patterns.join(' '));
+}
+
+QString DecimalSeparatorText() {
+    return QLocale().decimalPoint();
+}
+
+/// The first local file among dropped URLs, or nothing.
+QString DroppedFile(const QMimeData* data) {
+    if (!data || !data->hasUrls())
+        return QString();
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    }
+    return QString();
 }
 
 std::string TemplatePath() {
@@ -71,12 +107,15 @@ TForm1::TForm1(TDialogs& dialogs, TScreenSampler& sampler, QWidget* parent)
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(200);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
-    connect(ui_->Edit2, &QLineEdit::textChanged, this, [this] { badDepthReported_ = false; });
     connect(ui_->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(ui_->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(ui_->Edit1, &QLineEdit::returnPressed, this,
+            [this] { OpenPicture(ui_->Edit1->text()); });
     connect(ui_->Edit3, &QLineEdit::returnPressed, this, &TForm1::Edit3KeyPress);
     connect(ui_->Edit4, &QLineEdit::returnPressed, this, &TForm1::Edit4KeyPress);
     connect(ui_->Edit5, &QLineEdit::returnPressed, this, &TForm1::Edit5KeyPress);
+    setAcceptDrops(true);
+    QCoreApplication::instance()->installEventFilter(this);
     Timer1->start();
 }
 
@@ -89,9 +128,13 @@ void TForm1::Guarded(TCommand&& command) {
         command();
     } catch (const TExportCancelled&) {
     } catch (const TProgramMessage& message) {
-        dialogs_.ShowMessage(Text(message.what()));
+        dialogs_.ShowMessage(ProgramMessageText(message, DecimalSeparatorText()));
+    } catch (const TConversionError& error) {
+        dialogs_.ShowErrorReport(ConversionMessage(error.Fault(), DecimalSeparatorText()));
+    } catch (const TFileError& error) {
+        dialogs_.ShowErrorReport(FileErrorMessage(error));
     } catch (const std::exception& error) {
-        dialogs_.ShowErrorReport(Text(error.what()));
+        dialogs_.ShowErrorReport(OtherErrorMessage(error, QStringLiteral("Команда не выполнена")));
     }
 }
 
@@ -116,16 +159,30 @@ TReliefSettings TForm1::SettingsFromControls() const {
 }
 
 void TForm1::Button1Click() {
+    if (busy_)
+        return;
+    ui_->ExportStatus->clear();
+    ui_->ExportStatus->setToolTip(QString());
     Guarded([this] {
         const TReliefSettings settings = SettingsFromControls();
         document_.ReliefSign = ReliefSign(settings);
         const TPicture8 none;
         const TBusy busy(busy_);
         TLongTask task(dialogs_, QStringLiteral("Экспорт"), progressDelay_);
-        RunExport(settings, document_.Picture ? *document_.Picture : none, document_.PictureWidth,
-                  document_.PictureHeight, document_.OutputPath.toStdString(), TemplatePath(),
-                  &task);
+        const TCurrentTask current(task_, task);
+        stopQuestion_ = QStringLiteral("Идёт экспорт. Остановить его и закрыть окно?");
+        QElapsedTimer clock;
+        clock.start();
+        const QString output = document_.OutputPath;
+        const TExportResult result = RunExport(
+            settings, document_.Picture ? *document_.Picture : none, document_.PictureWidth,
+            document_.PictureHeight, output.toStdString(), TemplatePath(), &task);
+        ui_->ExportStatus->setText(ExportSummary(QFileInfo(output).fileName(), result.entities,
+                                                 result.bytes,
+                                                 static_cast<double>(clock.nsecsElapsed()) / 1e9));
+        ui_->ExportStatus->setToolTip(output);
     });
+    CloseIfAsked();
 }
 
 TPicture8 TForm1::LoadKeepingWindowAlive(const QString& path) {
@@ -153,6 +210,8 @@ TPicture8 TForm1::LoadKeepingWindowAlive(const QString& path) {
     });
     const TBusy busy(busy_);
     TLongTask task(dialogs_, QStringLiteral("Открытие рисунка"), progressDelay_);
+    const TCurrentTask current(task_, task);
+    stopQuestion_ = QStringLiteral("Идёт открытие рисунка. Прервать его и закрыть окно?");
     for (;;) {
         task.Wait();
         std::unique_lock lock(reading->mutex);
@@ -166,34 +225,38 @@ TPicture8 TForm1::LoadKeepingWindowAlive(const QString& path) {
 }
 
 void TForm1::Button2Click() {
+    if (busy_)
+        return;
     const QString chosen = dialogs_.ChooseFileToOpen(OpenFilter());
-    if (chosen.isEmpty())
-        return;
-    // A cancelled load puts all of this back.
-    const QString previousPath = document_.PicturePath;
-    const QString previousOutput = document_.OutputPath;
-    const QString previousShown = ui_->Edit1->text();
-    std::optional<TPicture8> previousPicture = std::move(document_.Picture);
+    if (!chosen.isEmpty())
+        OpenPicture(chosen);
+}
 
-    document_.PicturePath = QDir::toNativeSeparators(chosen);
-    document_.OutputPath = Text(DeriveOutputPath(document_.PicturePath.toStdString()));
-    ui_->Edit1->setText(document_.PicturePath);
-    // The previous picture is replaced before the new one is read; a failed read leaves it
-    // empty.
-    document_.Picture.emplace();
-    try {
-        document_.Picture = LoadKeepingWindowAlive(document_.PicturePath);
-    } catch (const TExportCancelled&) {
-        document_.PicturePath = previousPath;
-        document_.OutputPath = previousOutput;
-        ui_->Edit1->setText(previousShown);
-        document_.Picture = std::move(previousPicture);
+void TForm1::OpenPicture(const QString& path) {
+    if (busy_ || path.isEmpty())
         return;
+    // A path typed or given on the command line is taken from the current folder.
+    const QString picturePath = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    // Nothing of the window changes until the picture is read: a failed or cancelled open
+    // leaves the previous picture, its paths and sizes, ready to export as before.
+    std::optional<TPicture8> loaded;
+    try {
+        loaded = LoadKeepingWindowAlive(picturePath);
+    } catch (const TExportCancelled&) {
+    } catch (const TFileError& error) {
+        dialogs_.ShowErrorReport(FileErrorMessage(error));
     } catch (const std::exception& error) {
-        dialogs_.ShowErrorReport(Text(error.what()));
+        dialogs_.ShowErrorReport(
+            OtherErrorMessage(error, QStringLiteral("Рисунок %1 не открыт").arg(picturePath)));
+    }
+    if (!loaded) {
+        CloseIfAsked();
         return;
     }
-    previousPicture.reset();
+    document_.PicturePath = picturePath;
+    document_.OutputPath = Text(DeriveOutputPath(picturePath.toStdString()));
+    ui_->Edit1->setText(picturePath);
+    document_.Picture = std::move(loaded);
     const TPicture8& picture = *document_.Picture;
     ui_->Image1->setPixmap(QPixmap::fromImage(ImageOfPicture(picture)));
     ui_->Image1->resize(picture.Width(), picture.Height());
@@ -202,6 +265,12 @@ void TForm1::Button2Click() {
     document_.PictureWidth = picture.Width();
     document_.PictureHeight = picture.Height();
     zoom_matr();
+    CloseIfAsked();
+}
+
+void TForm1::ShowNumber(QLineEdit* box, const QString& number) {
+    box->setText(number);
+    box->setCursorPosition(0);
 }
 
 void TForm1::zoom_matr() {
@@ -212,16 +281,16 @@ void TForm1::zoom_matr() {
     const auto width = MatrixSide(document_.Picture->Width(), scale, separator);
     if (!width)
         return;
-    ui_->Edit3->setText(Text(*width));
+    ShowNumber(ui_->Edit3, Text(*width));
     if (const auto height = MatrixSide(document_.Picture->Height(), scale, separator)) {
-        ui_->Edit4->setText(Text(*height));
+        ShowNumber(ui_->Edit4, Text(*height));
     }
 }
 
 void TForm1::ScaleFromMatrixSide(const QString& sideText, int pixels) {
     Guarded([&] {
-        ui_->Edit5->setText(
-            Text(ScaleForMatrixSide(sideText.toStdString(), pixels, LocaleDecimalSeparator())));
+        ShowNumber(ui_->Edit5, Text(ScaleForMatrixSide(sideText.toStdString(), pixels,
+                                                       LocaleDecimalSeparator())));
         zoom_matr();
     });
 }
@@ -235,7 +304,68 @@ void TForm1::Edit4KeyPress() {
 }
 
 void TForm1::Edit5KeyPress() {
-    zoom_matr();
+    // The matrix size follows silently; a scale that does not convert is said at once rather
+    // than at the next export.
+    Guarded([this] {
+        ParseFixed4(TSettingField::sfScale, ui_->Edit5->text().toStdString(),
+                    LocaleDecimalSeparator());
+        zoom_matr();
+    });
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (!busy_ || !watched->isWidgetType())
+        return false;
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::Drop:
+        case QEvent::ShortcutOverride:
+            break;
+        default:
+            return false;
+    }
+    auto* widget = static_cast<QWidget*>(watched);
+    return widget == this || isAncestorOf(widget);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (!task_) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    if (closeWhenIdle_)
+        return;
+    if (!dialogs_.Ask(stopQuestion_) || !task_)
+        return;
+    closeWhenIdle_ = true;
+    task_->RequestCancel();
+}
+
+void TForm1::CloseIfAsked() {
+    if (!closeWhenIdle_)
+        return;
+    closeWhenIdle_ = false;
+    // After the handler has returned to the event loop.
+    QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    if (!busy_ && !DroppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    const QString file = DroppedFile(event->mimeData());
+    if (file.isEmpty())
+        return;
+    event->acceptProposedAction();
+    OpenPicture(file);
 }
 
 void TForm1::Timer1Timer() {
@@ -256,18 +386,19 @@ void TForm1::Timer1Timer() {
     const std::string separator = LocaleDecimalSeparator();
     TFixed4 maxDepth;
     try {
-        maxDepth = ParseFixed4(ui_->Edit2->text().toStdString(), separator);
+        maxDepth =
+            ParseFixed4(TSettingField::sfMaxDepth, ui_->Edit2->text().toStdString(), separator);
     } catch (const TConversionError& error) {
-        if (badDepthReported_)
-            return;
-        // Set before the box opens: ticks go on while it is shown.
-        badDepthReported_ = true;
-        dialogs_.ShowErrorReport(Text(error.what()));
+        // Said in place, without a box: the user is most likely typing a new depth, and the
+        // timer ticks five times a second.
+        ui_->Label12->setText(QStringLiteral("Высота: глубина?"));
+        ui_->Label12->setToolTip(ConversionMessage(error.Fault(), DecimalSeparatorText()));
         return;
     }
     const double height = PreviewHeight(sum, maxDepth, ui_->RadioButton2->isChecked());
     ui_->Label12->setText(
         QStringLiteral("Высота:%1 мм").arg(Text(FormatGeneral(height, separator))));
+    ui_->Label12->setToolTip(QString());
 }
 
 }  // namespace relief::ui

@@ -13,12 +13,18 @@
 #include "screen_sampler.h"
 
 class QTimer;
+class QCloseEvent;
+class QDragEnterEvent;
+class QDropEvent;
+class QLineEdit;
 
 namespace Ui {
 class TForm1;
 }
 
 namespace relief::ui {
+
+class TLongTask;
 
 /// What the commands of the window share: the opened picture and the paths derived from it.
 struct TDocumentState {
@@ -45,9 +51,12 @@ class TForm1 : public QWidget {
     void SetProgressDelay(std::chrono::milliseconds delay) { progressDelay_ = delay; }
 
   public slots:
+    /// Loads and shows the picture at `path` and derives the drawing's name from it; on any
+    /// failure the window stays as it was.
+    void OpenPicture(const QString& path);
     /// Exports the picture with the settings as typed.
     void Button1Click();
-    /// Asks for a picture, derives the drawing's name, loads and shows the picture.
+    /// Asks for a picture and opens it.
     void Button2Click();
     /// Enter in the matrix width: the scale that gives it.
     void Edit3KeyPress();
@@ -59,6 +68,15 @@ class TForm1 : public QWidget {
     void zoom_matr();
     /// While the preview is on: the colour under the pointer, its sum and the height it gives.
     void Timer1Timer();
+
+  protected:
+    /// During an export or a load, drops the user's clicks and keys aimed at this window.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    /// During an export or a load, asks whether to stop it; the window closes once it stopped.
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    /// A picture dropped on the window opens as if chosen in the dialog.
+    void dropEvent(QDropEvent* event) override;
 
   private:
     /// The settings as the controls hold them now.
@@ -73,16 +91,22 @@ class TForm1 : public QWidget {
     /// Reads the picture on another thread while this one keeps the window alive; throws
     /// TExportCancelled when the user cancels, leaving the reading to finish unseen.
     TPicture8 LoadKeepingWindowAlive(const QString& path);
+    /// Shows a number in a box from its first digit.
+    static void ShowNumber(QLineEdit* box, const QString& number);
+    /// Closes the window if the user asked to while a task ran.
+    void CloseIfAsked();
 
     std::unique_ptr<Ui::TForm1> ui_;
     TDialogs& dialogs_;
     TScreenSampler& sampler_;
     QTimer* Timer1;
     TDocumentState document_;
-    // The preview ticks five times a second: a bad max depth is reported once per text.
-    bool badDepthReported_ = false;
     // An export or a load is running: the window repaints, but no other command runs.
     bool busy_ = false;
+    // The running export's or load's progress, so that closing the window can stop it.
+    TLongTask* task_ = nullptr;
+    QString stopQuestion_;  // asked when the window is closed during the task
+    bool closeWhenIdle_ = false;
     std::chrono::milliseconds progressDelay_{500};
 };
 

@@ -1,6 +1,7 @@
 #include "long_task.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <algorithm>
 #include <cmath>
 
@@ -17,7 +18,7 @@ QString Duration(double seconds) {
 }
 
 QString Megabytes(std::int64_t bytes) {
-    return QString::number(static_cast<double>(bytes) / 1e6, 'f', 1) + QStringLiteral(" МБ");
+    return QLocale().toString(static_cast<double>(bytes) / 1e6, 'f', 1) + QStringLiteral(" МБ");
 }
 
 }  // namespace
@@ -56,6 +57,8 @@ bool TLongTask::Due() {
 }
 
 void TLongTask::Pump(double fraction, const QString& text) {
+    if (cancelRequested_)
+        throw TExportCancelled();
     const auto now = std::chrono::steady_clock::now();
     if (!window_ && now - start_ >= showAfter_)
         window_ = dialogs_.OpenProgress(title_);
@@ -65,7 +68,8 @@ void TLongTask::Pump(double fraction, const QString& text) {
         return;
     }
     const int percent = fraction < 0 ? -1 : static_cast<int>(fraction * 100);
-    if (!window_->Update(percent, text))
+    // Closing the window during the update may have asked to stop too.
+    if (!window_->Update(percent, text) || cancelRequested_)
         throw TExportCancelled();
 }
 

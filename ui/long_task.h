@@ -20,6 +20,8 @@ class TLongTask : public TExportProgress {
     void Advance(double fraction, std::int64_t bytesWritten) override;
     /// Progress of a task that cannot tell how far it has come.
     void Wait();
+    /// Stops the task at its next progress, as Cancel in the progress window does.
+    void RequestCancel() { cancelRequested_ = true; }
 
   private:
     /// True, at most once per pump interval, when the window is to be repainted.
@@ -32,6 +34,7 @@ class TLongTask : public TExportProgress {
     std::chrono::steady_clock::time_point start_;
     std::chrono::steady_clock::time_point lastPumped_;
     std::unique_ptr<TProgressWindow> window_;
+    bool cancelRequested_ = false;
 };
 
 }  // namespace relief::ui

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QTreeView>
 
 namespace relief::ui {
 
@@ -15,7 +17,9 @@ class TProgressDialogWindow : public TProgressWindow {
     explicit TProgressDialogWindow(const QString& title)
         : dialog_(QString(), QStringLiteral("Отмена"), 0, 100, QApplication::activeWindow()) {
         dialog_.setWindowTitle(title);
-        dialog_.setWindowModality(Qt::WindowModal);
+        // Not modal: a modal window would keep the window manager's close button of the main
+        // window from reaching it; the main window ignores the user's input itself meanwhile.
+        dialog_.setWindowModality(Qt::NonModal);
         dialog_.setMinimumDuration(0);
         dialog_.setAutoClose(false);
         dialog_.setAutoReset(false);
@@ -59,8 +63,31 @@ std::unique_ptr<TProgressWindow> TModalDialogs::OpenProgress(const QString& titl
     return std::make_unique<TProgressDialogWindow>(title);
 }
 
+bool TModalDialogs::Ask(const QString& question) {
+    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), question,
+                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 QString TModalDialogs::ChooseFileToOpen(const QString& filter) {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString(), filter);
+    QFileDialog dialog(QApplication::activeWindow(), QString(), QString(), filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // Wide enough for the name, size, kind and date columns side by side, each readable.
+    dialog.resize(900, 540);
+    if (auto* details = dialog.findChild<QTreeView*>()) {
+        QHeaderView* header = details->header();
+        const int em = details->fontMetrics().averageCharWidth();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        header->resizeSection(1, 12 * em);
+        header->resizeSection(2, 32 * em);
+        header->resizeSection(3, 22 * em);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
 }
 
 }  // namespace relief::ui

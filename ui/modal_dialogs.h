@@ -9,6 +9,7 @@ class TModalDialogs : public TDialogs {
   public:
     void ShowMessage(const QString& text) override;
     void ShowErrorReport(const QString& text) override;
+    bool Ask(const QString& question) override;
     QString ChooseFileToOpen(const QString& filter) override;
     std::unique_ptr<TProgressWindow> OpenProgress(const QString& title) override;
 };
