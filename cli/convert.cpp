@@ -1,6 +1,7 @@
 #include "convert.h"
 
 #include "errors.h"
+#include "export_files.h"
 #include "matrix_sizing.h"
 #include "output_name.h"
 #include "picture_loader.h"
@@ -38,6 +39,7 @@ TConversionOutcome ConvertPicture(const TCliRequest& request, const std::string&
         const TPicture8 picture = LoadPicture(picturePath);
         const TReliefSettings settings = SizedSettings(request, picture);
         const std::string output = request.outputPath.value_or(DeriveOutputPath(picturePath));
+        CheckOutputIsNotPicture(picturePath, output);
         const TExportResult result =
             RunExport(settings, picture, picture.Width(), picture.Height(), output,
                       request.templatePath.value_or(defaultTemplate), progress);

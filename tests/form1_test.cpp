@@ -158,7 +158,8 @@ TEST_F(Form1Test, OpeningShowsThePictureItsSizeAndTheMatrixSize) {
     ASSERT_EQ(filters.size(), 2);
     EXPECT_EQ(filters[0], "файлы BitMap (*.bmp)");
     for (const char* pattern : {"*.bmp", "*.png", "*.jpg", "*.jpeg", "*.gif", "*.tiff", "*.webp"})
-        EXPECT_TRUE(filters[1].startsWith("все рисунки (") && filters[1].contains(pattern)) << pattern;
+        EXPECT_TRUE(filters[1].startsWith("все рисунки (") && filters[1].contains(pattern))
+            << pattern;
     EXPECT_EQ(TextOf("Edit1"), Q(path));
     EXPECT_EQ(Find<QLabel>("Label2")->text(), "640  x  480  pixel");
     EXPECT_EQ(TextOf("Edit3"), "640");
@@ -377,6 +378,27 @@ TEST_F(Form1Test, ExportErrorsGoToTheirBoxes) {
             EXPECT_TRUE(dialogs.errorReports[0].contains(QString::fromUtf8(c.errorReport)));
         }
         EXPECT_EQ(folder.Names().size(), c.openPicture ? 1u : 0u);
+    }
+}
+
+TEST_F(Form1Test, ExportNeverWritesOverItsPicture) {
+    // The drawing's name differs from the picture's, but a link can lead back to the picture.
+    const std::pair<const char*, void (*)(const fs::path&, const fs::path&)> links[] = {
+        {"p.bmp", [](const fs::path& to, const fs::path& link) { fs::create_symlink(to, link); }},
+        {"q.bmp", [](const fs::path& to, const fs::path& link) { fs::create_hard_link(to, link); }},
+    };
+    for (const auto& [name, makeLink] : links) {
+        SCOPED_TRACE(name);
+        dialogs_.errorReports.clear();
+        const fs::path picture = OpenPicture(2, 1, name);
+        const std::string bytes = test::ReadFile(picture);
+        const fs::path drawing = form_.Document().OutputPath.toStdString();
+        makeLink(picture, drawing);
+        Click("Button1");
+        EXPECT_EQ(dialogs_.errorReports,
+                  QStringList{"Cannot write '" + Q(drawing) + "': it is the picture '" +
+                              Q(picture) + "' itself"});
+        EXPECT_EQ(test::ReadFile(picture), bytes);
     }
 }
 

@@ -119,6 +119,8 @@ void TForm1::Button1Click() {
         const TReliefSettings settings = SettingsFromControls();
         document_.ReliefSign = ReliefSign(settings);
         const TPicture8 none;
+        CheckOutputIsNotPicture(document_.PicturePath.toStdString(),
+                                document_.OutputPath.toStdString());
         const TBusy busy(busy_);
         TLongTask task(dialogs_, QStringLiteral("Экспорт"), progressDelay_);
         RunExport(settings, document_.Picture ? *document_.Picture : none, document_.PictureWidth,
