@@ -19,8 +19,9 @@ class TFakeDialogs : public ui::TDialogs {
     class TFakeProgressWindow : public ui::TProgressWindow {
       public:
         explicit TFakeProgressWindow(TFakeDialogs& dialogs) : dialogs_(dialogs) {}
-        bool Update(int percent, const QString&) override {
+        bool Update(int percent, const QString& text) override {
             dialogs_.progressPercents << percent;
+            dialogs_.progressTexts << text;
             return dialogs_.progressPercents.size() != dialogs_.cancelAtUpdate;
         }
 
@@ -57,6 +58,7 @@ class TFakeDialogs : public ui::TDialogs {
     bool reportShown = false;
     QStringList progressTitles;
     QList<int> progressPercents;
+    QStringList progressTexts;
     int cancelAtUpdate = 0;  // the update (counted from 1) at which the user cancels; 0: never
 };
 
