@@ -34,7 +34,8 @@ TReliefSettings SizedSettings(const TCliRequest& request, const TPicture8& pictu
 }  // namespace
 
 TConversionOutcome ConvertPicture(const TCliRequest& request, const std::string& picturePath,
-                                  const std::string& defaultTemplate, TExportProgress* progress) {
+                                  const std::string& defaultTemplate, TExportProgress* progress,
+                                  TPendingDrawings* drawings) {
     try {
         const TPicture8 picture = LoadPicture(picturePath);
         const TReliefSettings settings = SizedSettings(request, picture);
@@ -42,7 +43,7 @@ TConversionOutcome ConvertPicture(const TCliRequest& request, const std::string&
         CheckOutputIsNotPicture(picturePath, output);
         const TExportResult result =
             RunExport(settings, picture, picture.Width(), picture.Height(), output,
-                      request.templatePath.value_or(defaultTemplate), progress);
+                      request.templatePath.value_or(defaultTemplate), progress, drawings);
         return {kExitSuccess, output + ": " + std::to_string(result.entities) + " entities"};
     } catch (const TProgramMessage& message) {
         return {kExitProgramMessage, message.what()};

@@ -17,6 +17,7 @@
 #include "long_task.h"
 #include "matrix_sizing.h"
 #include "output_name.h"
+#include "pending_drawings.h"
 #include "picture_image.h"
 #include "picture_loader.h"
 #include "run_export.h"
@@ -123,9 +124,10 @@ void TForm1::Button1Click() {
                                 document_.OutputPath.toStdString());
         const TBusy busy(busy_);
         TLongTask task(dialogs_, QStringLiteral("Экспорт"), progressDelay_);
+        platform::TSystemPendingDrawings drawings;
         RunExport(settings, document_.Picture ? *document_.Picture : none, document_.PictureWidth,
                   document_.PictureHeight, document_.OutputPath.toStdString(), TemplatePath(),
-                  &task);
+                  &task, &drawings);
     });
 }
 
