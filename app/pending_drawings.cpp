@@ -154,7 +154,7 @@ class TSystemPendingDrawings::TUnnamedDrawing : public TPendingDrawing {
 
 std::unique_ptr<TPendingDrawing> TSystemPendingDrawings::Create(const TOutputTarget& output) {
 #ifdef __linux__
-    if (const int file = TUnnamedDrawing::Open(output.target); file >= 0)
+    if (const int file = unnamedFiles_ ? TUnnamedDrawing::Open(output.target) : -1; file >= 0)
         return std::make_unique<TUnnamedDrawing>(*this, output, file);
 #endif
     return std::make_unique<TNamedDrawing>(*this, output);

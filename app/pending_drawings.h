@@ -16,6 +16,9 @@ namespace relief::platform {
 /// temporary file is known until it is renamed or removed, so an interruption can remove it.
 class TSystemPendingDrawings : public TPendingDrawings {
   public:
+    /// `unnamedFiles` false: named temporary files everywhere.
+    explicit TSystemPendingDrawings(bool unnamedFiles = true) : unnamedFiles_(unnamedFiles) {}
+
     std::unique_ptr<TPendingDrawing> Create(const TOutputTarget& output) override;
 
     /// Removes every temporary file that has a name, keeps any from appearing or being renamed
@@ -31,6 +34,7 @@ class TSystemPendingDrawings : public TPendingDrawings {
     // process is to end: a file is then either known here or never appears.
     std::mutex mutex_;
     std::set<std::string> named_;
+    bool unnamedFiles_;
 };
 
 }  // namespace relief::platform
