@@ -195,16 +195,12 @@ TEST(CheckProfileCountTest, RefusesScansBeyondTheLimits) {
     };
     const TCase cases[] = {
         {"16777215", 1, 0, false},  // 2^24 profiles of one move
-        {"16777216", 1, 0, true},
-        {"1677721.5", 0.1, 0, false},
-        {"1e15", 1, 0, true},
-        {"1e4000", 1, 0, true},  // beyond every double
-        {"1e15", 1e-4, 64, true},
-        {"6871946", 1, 9999, false},  // 2^36 moves hold 6871947
-                                      // profiles of 10000 moves
-        {"6871947", 1, 9999, true},
-        {"-1e300", 1, 100, false},  // no profile at all
-        {"abc", 1, 100, false},     // the scan reports the bound itself
+        {"16777216", 1, 0, true},   {"1677721.5", 0.1, 0, false}, {"1e15", 1, 0, true},
+        {"1e4000", 1, 0, true},                                   // beyond every double
+        {"1e15", 1e-4, 64, true},   {"6871946", 1, 9999, false},  // 2^36 moves hold 6871947
+                                                                  // profiles of 10000 moves
+        {"6871947", 1, 9999, true}, {"-1e300", 1, 100, false},    // no profile at all
+        {"abc", 1, 100, false},  // the scan reports the bound itself
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.bound << " by " << c.step << ", width " << c.width);
