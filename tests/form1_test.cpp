@@ -158,8 +158,7 @@ TEST_F(Form1Test, OpeningShowsThePictureItsSizeAndTheMatrixSize) {
     ASSERT_EQ(filters.size(), 2);
     EXPECT_EQ(filters[0], "файлы BitMap (*.bmp)");
     for (const char* pattern : {"*.bmp", "*.png", "*.jpg", "*.jpeg", "*.gif", "*.tiff", "*.webp"})
-        EXPECT_TRUE(filters[1].startsWith("все рисунки (") && filters[1].contains(pattern))
-            << pattern;
+        EXPECT_TRUE(filters[1].startsWith("все рисунки (") && filters[1].contains(pattern)) << pattern;
     EXPECT_EQ(TextOf("Edit1"), Q(path));
     EXPECT_EQ(Find<QLabel>("Label2")->text(), "640  x  480  pixel");
     EXPECT_EQ(TextOf("Edit3"), "640");

@@ -76,19 +76,12 @@ TEST_F(RunExportTest, FailureLeavesThePreviousDrawingAndNoOtherFile) {
          "маштаб не должен быть равен нулю!"},
         {"step zero", [](TReliefSettings& s, fs::path&) { s.lineStep = "0"; },
          "шаг между строками не должен быть равен нулю!"},
-        {"step", [](TReliefSettings& s, fs::path&) { s.lineStep = "x"; },
-         "'x' is not a valid number"},
-        {"depth", [](TReliefSettings& s, fs::path&) { s.maxDepth = "5 0"; },
-         "'5 0' is not a valid number"},
-        {"bound", [](TReliefSettings& s, fs::path&) { s.matrixHeight = "Edit4"; },
-         "'Edit4' is not a valid number"},
+        {"step", [](TReliefSettings& s, fs::path&) { s.lineStep = "x"; }, "'x' is not a valid number"},
+        {"depth", [](TReliefSettings& s, fs::path&) { s.maxDepth = "5 0"; }, "'5 0' is not a valid number"},
+        {"bound", [](TReliefSettings& s, fs::path&) { s.matrixHeight = "Edit4"; }, "'Edit4' is not a valid number"},
         {"too many profiles", [](TReliefSettings& s, fs::path&) { s.matrixHeight = "1e15"; },
          "The matrix height '1e15' with the line step '1' gives 1E15 profiles"},
-        {"threshold",
-         [](TReliefSettings& s, fs::path&) {
-             s.mode = TExportMode::emPixelPoints;
-             s.threshold = "abc";
-         },
+        {"threshold", [](TReliefSettings& s, fs::path&) { s.mode = TExportMode::emPixelPoints; s.threshold = "abc"; },
          "не правильно введена граница чуствительности!"},
         {"missing template",
          [](TReliefSettings&, fs::path& t) { t = t.parent_path() / "none.dxf"; },
