@@ -126,14 +126,19 @@ class TSystemPendingDrawings::TUnnamedDrawing : public TPendingDrawing {
                 Fail("write");
         }
         owner_.named_.insert(named);
-        const int file = file_;
-        file_ = -1;
-        if (close(file) != 0 || rename(named.c_str(), target_.c_str()) != 0) {
+        auto undo = [&](const char* action) {
             const std::string reason = SystemError();
             unlink(named.c_str());
             owner_.named_.erase(named);
-            throw TFileError("Cannot replace '" + name_ + "': " + reason);
-        }
+            throw TFileError(std::string("Cannot ") + action + " '" + name_ + "': " + reason);
+        };
+        const int file = file_;
+        file_ = -1;
+        // Some file systems report a failed write only when the file is closed.
+        if (close(file) != 0)
+            undo("write");
+        if (rename(named.c_str(), target_.c_str()) != 0)
+            undo("replace");
         owner_.named_.erase(named);
     }
 
@@ -156,6 +161,8 @@ std::unique_ptr<TPendingDrawing> TSystemPendingDrawings::Create(const TOutputTar
 #ifdef __linux__
     if (const int file = unnamedFiles_ ? TUnnamedDrawing::Open(output.target) : -1; file >= 0)
         return std::make_unique<TUnnamedDrawing>(*this, output, file);
+#else
+    static_cast<void>(unnamedFiles_);  // no system here names a file after writing it
 #endif
     return std::make_unique<TNamedDrawing>(*this, output);
 }
