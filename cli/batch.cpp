@@ -39,7 +39,7 @@ class TBarShare : public TExportProgress {
 }  // namespace
 
 int ConvertAll(const TCliRequest& request, const std::string& defaultTemplate, std::ostream& out,
-               std::ostream& err, bool showProgress) {
+               std::ostream& err, bool showProgress, TPendingDrawings* drawings) {
     const std::vector<std::string>& pictures = request.picturePaths;
     std::vector<std::optional<TConversionOutcome>> outcomes(pictures.size());
     std::mutex mutex;
@@ -54,8 +54,8 @@ int ConvertAll(const TCliRequest& request, const std::string& defaultTemplate, s
             std::optional<TBarShare> share;
             if (bar)
                 share.emplace(*bar, i);
-            TConversionOutcome outcome =
-                ConvertPicture(request, pictures[i], defaultTemplate, share ? &*share : nullptr);
+            TConversionOutcome outcome = ConvertPicture(request, pictures[i], defaultTemplate,
+                                                        share ? &*share : nullptr, drawings);
             if (bar)
                 bar->Finish(i);
             const std::lock_guard lock(mutex);

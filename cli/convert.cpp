@@ -1,6 +1,7 @@
 #include "convert.h"
 
 #include "errors.h"
+#include "export_files.h"
 #include "matrix_sizing.h"
 #include "output_name.h"
 #include "picture_loader.h"
@@ -59,14 +60,16 @@ std::string NamingOption(const TConversionError& error) {
 }  // namespace
 
 TConversionOutcome ConvertPicture(const TCliRequest& request, const std::string& picturePath,
-                                  const std::string& defaultTemplate, TExportProgress* progress) {
+                                  const std::string& defaultTemplate, TExportProgress* progress,
+                                  TPendingDrawings* drawings) {
     try {
         const TPicture8 picture = LoadPicture(picturePath);
         const TReliefSettings settings = SizedSettings(request, picture);
         const std::string output = request.outputPath.value_or(DeriveOutputPath(picturePath));
+        CheckOutputIsNotPicture(picturePath, output);
         const TExportResult result =
             RunExport(settings, picture, picture.Width(), picture.Height(), output,
-                      request.templatePath.value_or(defaultTemplate), progress);
+                      request.templatePath.value_or(defaultTemplate), progress, drawings);
         return {kExitSuccess, output + ": " + std::to_string(result.entities) + " entities"};
     } catch (const TProgramMessage& message) {
         if (const TConversionError* cause = message.Cause())

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "command_line.h"
+#include "export_files.h"
 #include "export_progress.h"
 
 namespace relief::cli {
@@ -15,9 +16,11 @@ struct TConversionOutcome {
 };
 
 /// Loads one picture, fills in the settings the window would derive from it, and exports,
-/// telling `progress` (when given) how far it has come.
+/// telling `progress` (when given) how far it has come and writing through `drawings` (when
+/// given) until the drawing is complete.
 TConversionOutcome ConvertPicture(const TCliRequest& request, const std::string& picturePath,
                                   const std::string& defaultTemplate,
-                                  TExportProgress* progress = nullptr);
+                                  TExportProgress* progress = nullptr,
+                                  TPendingDrawings* drawings = nullptr);
 
 }  // namespace relief::cli

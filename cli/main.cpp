@@ -4,10 +4,14 @@
 #include "batch.h"
 #include "command_line.h"
 #include "errors.h"
+#include "interrupts.h"
+#include "pending_drawings.h"
 #include "template_lookup.h"
 #include "terminal.h"
 
 int main(int argc, char** argv) {
+    relief::platform::TSystemPendingDrawings drawings;
+    relief::platform::ExitCleanlyOnInterrupt(drawings);
     QCoreApplication application(argc, argv);
     const relief::cli::TParsedCommandLine parsed =
         relief::cli::ParseCommandLine(QCoreApplication::arguments());
@@ -27,5 +31,5 @@ int main(int argc, char** argv) {
     }
     const bool showProgress = !parsed.request->quiet && relief::platform::IsTerminal(stderr);
     return relief::cli::ConvertAll(*parsed.request, defaultTemplate, std::cout, std::cerr,
-                                   showProgress);
+                                   showProgress, &drawings);
 }

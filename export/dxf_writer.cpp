@@ -100,6 +100,20 @@ void TDxfWriter::CopyTemplate(std::istream& templateText, const std::string& tem
         Append("\r\n");
 }
 
+std::int64_t MeasureTemplateCopy(std::istream& templateText, const std::string& templateName) {
+    class TCountingSink : public TOutputSink {
+      public:
+        void Write(const char*, std::size_t) override {}
+    } sink;
+    TDxfWriter writer(sink, 0, "", "");
+    writer.CopyTemplate(templateText, templateName);
+    templateText.clear();
+    templateText.seekg(0);
+    if (!templateText)
+        throw TFileError("Cannot read the template '" + templateName + "'");
+    return writer.BytesWritten();
+}
+
 void TDxfWriter::WritePoints(const TPointRun& run, std::size_t count) {
     if (count == 0)
         return;
@@ -117,7 +131,7 @@ void TDxfWriter::WritePoints(const TPointRun& run, std::size_t count) {
 }
 
 void TDxfWriter::WriteTrailer() {
-    Append("ENDSEC\r\n0\r\nEOF\r\n");
+    Append(dxf_records::kTrailer);
 }
 
 }  // namespace relief

@@ -21,6 +21,10 @@ TRealText MakeRealText(double value);
 /// units, divided by 10000.
 double ScaledCoordinate(TFixed4 scale, double units);
 
+/// The bytes CopyTemplate writes for the template, read to its end and rewound; throws
+/// TFileError naming `templateName` on a read error.
+std::int64_t MeasureTemplateCopy(std::istream& templateText, const std::string& templateName);
+
 /// Writes the drawing: the template's copy, LINE and POINT records and the trailer, one item a
 /// line, CR LF after each. Bytes are gathered in a large block and handed to the sink in few
 /// writes.

@@ -27,6 +27,15 @@ std::string LastSystemError() {
     return std::strerror(errno);
 }
 
+// Shown by the window after its own lead line, so in the user's language.
+const char* const kNotRegularFile = "это не обычный файл";
+
+/// The system's reason why the output could not be written, with the role a front end needs.
+[[noreturn]] void FailOutput(const std::string& name) {
+    const std::string reason = LastSystemError();
+    throw TFileError("Cannot write '" + name + "': " + reason, TFileRole::frOutput, name, reason);
+}
+
 /// A name beside the target that no other file has yet.
 fs::path TemporaryBeside(const fs::path& target) {
     std::random_device random;
@@ -41,14 +50,35 @@ fs::path TemporaryBeside(const fs::path& target) {
     }
 }
 
+/// "812 bytes", "12.3 KB", "4.6 MB", "450.1 GB", "1.2 TB": units of 1000, as disks are sold.
+std::string ReadableSize(std::uintmax_t bytes) {
+    if (bytes < 1000)
+        return std::to_string(bytes) + " bytes";
+    const char* const units[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
+    double value = static_cast<double>(bytes) / 1000;
+    std::size_t unit = 0;
+    while (value >= 999.95 && unit + 1 < std::size(units)) {
+        value /= 1000;
+        ++unit;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f %s", value, units[unit]);
+    return text;
+}
+
 }  // namespace
 
 TTemplateFile::TTemplateFile(const std::string& pathUtf8) : path_(pathUtf8) {
     const fs::path path = PathFromUtf8(pathUtf8);
     std::error_code error;
-    if (fs::is_directory(path, error)) {
+    const fs::file_status status = fs::status(path, error);
+    if (fs::is_directory(status)) {
         throw TFileError("Cannot read the template '" + path_ + "': it is a folder",
                          TFileRole::frTemplate, path_, std::strerror(EISDIR));
+    }
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        throw TFileError("Cannot read the template '" + path_ + "': it is not a regular file",
+                         TFileRole::frTemplate, path_, kNotRegularFile);
     }
     errno = 0;
     stream_.open(path, std::ios::binary);
@@ -59,84 +89,147 @@ TTemplateFile::TTemplateFile(const std::string& pathUtf8) : path_(pathUtf8) {
     }
 }
 
-TOutputFile::TOutputFile(const std::string& pathUtf8) : path_(pathUtf8) {
-    if (path_.empty())
+void CheckOutputIsNotPicture(const std::string& picturePath, const std::string& outputPath) {
+    std::error_code error;
+    if (!fs::equivalent(PathFromUtf8(picturePath), PathFromUtf8(outputPath), error) || error)
+        return;
+    throw TFileError("Cannot write '" + outputPath + "': it is the picture '" + picturePath +
+                         "' itself",
+                     TFileRole::frOutput, outputPath, "это сам рисунок «" + picturePath + "»");
+}
+
+TOutputTarget ResolveOutput(const std::string& pathUtf8) {
+    TOutputTarget output;
+    output.name = pathUtf8;
+    if (pathUtf8.empty())
         throw TFileError("No picture has been opened: there is no output file to write",
-                         TFileRole::frOutput, path_);
+                         TFileRole::frOutput, pathUtf8);
     fs::path target = PathFromUtf8(pathUtf8);
     std::error_code error;
     const fs::file_status status = fs::status(target, error);
     if (fs::is_directory(status))
-        throw TFileError("Cannot write '" + path_ + "': it is a folder", TFileRole::frOutput, path_,
-                         std::strerror(EISDIR));
+        throw TFileError("Cannot write '" + pathUtf8 + "': it is a folder", TFileRole::frOutput,
+                         pathUtf8, std::strerror(EISDIR));
+    if (fs::is_fifo(status))
+        throw TFileError("Cannot write '" + pathUtf8 + "': it is a pipe", TFileRole::frOutput,
+                         pathUtf8, "это канал (pipe), а не файл");
 
-    const bool inPlace = fs::exists(status) && !fs::is_regular_file(status);
-    if (!inPlace && fs::is_symlink(fs::symlink_status(target, error))) {
+    output.inPlace = fs::exists(status) && !fs::is_regular_file(status);
+    if (!output.inPlace && fs::is_symlink(fs::symlink_status(target, error))) {
         // Replace the file the link points to and keep the link.
         const fs::path resolved = fs::canonical(target, error);
         if (!error)
             target = resolved;
     }
-    targetPath_ = Utf8FromPath(target);
-    const fs::path opened = inPlace ? target : TemporaryBeside(target);
-    if (!inPlace)
-        temporaryPath_ = Utf8FromPath(opened);
+    output.target = Utf8FromPath(target);
+    return output;
+}
 
+void CheckRoomFor(const TOutputTarget& output, std::int64_t drawingBytes) {
+    if (output.inPlace)
+        return;
+    fs::path folder = PathFromUtf8(output.target).parent_path();
+    if (folder.empty())
+        folder = ".";
+    std::error_code error;
+    const fs::space_info space = fs::space(folder, error);
+    if (error || space.available == static_cast<std::uintmax_t>(-1))
+        return;
+    const auto needed = static_cast<std::uintmax_t>(drawingBytes);
+    if (space.available >= needed)
+        return;
+    throw TFileError("Cannot write '" + output.name + "': the drawing takes " +
+                         ReadableSize(needed) + " (" + std::to_string(needed) +
+                         " bytes) and its disk has " + ReadableSize(space.available) + " free",
+                     TFileRole::frOutput, output.name,
+                     "чертёж займёт " + ReadableSize(needed) + " (" + std::to_string(needed) +
+                         " байт), а на диске свободно " + ReadableSize(space.available));
+}
+
+TNamedTemporaryDrawing::TNamedTemporaryDrawing(const TOutputTarget& output)
+    : name_(output.name), targetPath_(output.target) {
+    const fs::path temporary = TemporaryBeside(PathFromUtf8(targetPath_));
     // The writer hands over large blocks: let them go straight to the system.
     stream_.rdbuf()->pubsetbuf(nullptr, 0);
     errno = 0;
-    stream_.open(opened, std::ios::binary | std::ios::trunc);
-    if (!stream_) {
-        const std::string reason = LastSystemError();
-        temporaryPath_.clear();  // nothing was created
-        throw TFileError("Cannot write '" + path_ + "': " + reason, TFileRole::frOutput, path_,
-                         reason);
-    }
+    stream_.open(temporary, std::ios::binary | std::ios::trunc);
+    if (!stream_)
+        FailOutput(name_);
+    temporaryPath_ = Utf8FromPath(temporary);
 }
 
-TOutputFile::~TOutputFile() {
-    if (committed_ || temporaryPath_.empty())
+TNamedTemporaryDrawing::~TNamedTemporaryDrawing() {
+    if (temporaryPath_.empty())
         return;
     stream_.close();
     std::error_code ignored;
     fs::remove(PathFromUtf8(temporaryPath_), ignored);
 }
 
-void TOutputFile::Fail(const std::string& action) const {
-    const std::string reason = LastSystemError();
-    throw TFileError("Cannot " + action + " '" + path_ + "': " + reason, TFileRole::frOutput, path_,
-                     reason);
-}
-
-void TOutputFile::Write(const char* data, std::size_t size) {
+void TNamedTemporaryDrawing::Write(const char* data, std::size_t size) {
     errno = 0;
     stream_.write(data, static_cast<std::streamsize>(size));
     if (!stream_)
-        Fail("write");
+        FailOutput(name_);
+}
+
+void TNamedTemporaryDrawing::Commit() {
+    errno = 0;
+    stream_.flush();
+    if (stream_)
+        stream_.close();
+    if (!stream_)
+        FailOutput(name_);
+    const fs::path temporary = PathFromUtf8(temporaryPath_);
+    const fs::path target = PathFromUtf8(targetPath_);
+    std::error_code error;
+    // A drawing that replaces another keeps the other's permissions.
+    const fs::file_status previous = fs::status(target, error);
+    if (!error && fs::exists(previous))
+        fs::permissions(temporary, previous.permissions(), error);
+    fs::rename(temporary, target, error);
+    if (error)
+        throw TFileError("Cannot replace '" + name_ + "': " + error.message(),
+                         TFileRole::frOutput, name_, error.message());
+    temporaryPath_.clear();
+}
+
+TOutputFile::TOutputFile(const TOutputTarget& output, TPendingDrawings* drawings)
+    : name_(output.name) {
+    if (!output.inPlace) {
+        pending_ =
+            drawings ? drawings->Create(output) : std::make_unique<TNamedTemporaryDrawing>(output);
+        return;
+    }
+    device_.rdbuf()->pubsetbuf(nullptr, 0);
+    errno = 0;
+    device_.open(PathFromUtf8(output.target), std::ios::binary | std::ios::trunc);
+    if (!device_)
+        FailOutput(name_);
+}
+
+void TOutputFile::Write(const char* data, std::size_t size) {
+    if (pending_) {
+        pending_->Write(data, size);
+        return;
+    }
+    errno = 0;
+    device_.write(data, static_cast<std::streamsize>(size));
+    if (!device_)
+        FailOutput(name_);
 }
 
 void TOutputFile::Commit() {
-    errno = 0;
-    stream_.flush();
-    if (!stream_)
-        Fail("write");
-    stream_.close();
-    if (!stream_)
-        Fail("write");
-    if (!temporaryPath_.empty()) {
-        const fs::path temporary = PathFromUtf8(temporaryPath_);
-        const fs::path target = PathFromUtf8(targetPath_);
-        std::error_code error;
-        // A drawing that replaces another keeps the other's permissions.
-        const fs::file_status previous = fs::status(target, error);
-        if (!error && fs::exists(previous))
-            fs::permissions(temporary, previous.permissions(), error);
-        fs::rename(temporary, target, error);
-        if (error)
-            throw TFileError("Cannot replace '" + path_ + "': " + error.message(),
-                             TFileRole::frOutput, path_, error.message());
+    if (pending_) {
+        pending_->Commit();
+        return;
     }
-    committed_ = true;
+    errno = 0;
+    device_.flush();
+    if (device_)
+        device_.close();
+    if (!device_)
+        FailOutput(name_);
 }
 
 }  // namespace relief

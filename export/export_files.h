@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace relief {
@@ -17,7 +19,8 @@ class TOutputSink {
 /// The header template, open for reading for the whole export.
 class TTemplateFile {
   public:
-    /// Opens the template; throws TFileError naming it when missing, a folder or unreadable.
+    /// Opens the template; throws TFileError naming it when missing, not a regular file (a
+    /// folder, a pipe or a device would block or never end) or unreadable.
     explicit TTemplateFile(const std::string& pathUtf8);
 
     std::istream& Stream() { return stream_; }
@@ -28,30 +31,82 @@ class TTemplateFile {
     std::ifstream stream_;
 };
 
-/// The output drawing. A regular file (or a new one) is written to a temporary file beside
-/// it and renamed over it by Commit, so a failed export leaves a previous drawing as it was
-/// and no partial file; an existing device or pipe is written in place.
+/// Throws TFileError naming both when `outputPath` is the file `picturePath` (the same name,
+/// a link to it or a hard link): writing the drawing would destroy the picture.
+void CheckOutputIsNotPicture(const std::string& picturePath, const std::string& outputPath);
+
+/// Where an output goes, known before anything is created.
+struct TOutputTarget {
+    std::string name;      // the output as the user named it, for messages
+    std::string target;    // what is replaced: the output, or the file its link points to
+    bool inPlace = false;  // an existing device, written as it stands
+};
+
+/// Resolves the output; throws TFileError naming it when there is none (no picture opened),
+/// or it is a folder or a pipe (a FIFO would block until a reader comes).
+TOutputTarget ResolveOutput(const std::string& pathUtf8);
+
+/// Throws TFileError, with both sizes, when the target's file system has less room than
+/// `drawingBytes`; a device, or a system that cannot tell, is not checked.
+void CheckRoomFor(const TOutputTarget& output, std::int64_t drawingBytes);
+
+/// A drawing being written where nobody sees it until it is complete; destroyed without a
+/// commit, it leaves nothing behind.
+class TPendingDrawing : public TOutputSink {
+  public:
+    /// Puts the complete drawing in place of its target, with the permissions of the file it
+    /// replaces; throws TFileError.
+    virtual void Commit() = 0;
+};
+
+/// Makes the pending drawing of each export. The core's own is a named temporary file beside
+/// the target; a front end may offer what its system does better.
+class TPendingDrawings {
+  public:
+    virtual ~TPendingDrawings() = default;
+    /// A pending drawing for `output`; throws TFileError naming it.
+    virtual std::unique_ptr<TPendingDrawing> Create(const TOutputTarget& output) = 0;
+};
+
+/// The portable pending drawing: a temporary file beside the target, named "TARGET.xxxxxxxx.tmp",
+/// renamed over the target by Commit.
+class TNamedTemporaryDrawing : public TPendingDrawing {
+  public:
+    /// Creates the temporary file; throws TFileError naming the output.
+    explicit TNamedTemporaryDrawing(const TOutputTarget& output);
+    ~TNamedTemporaryDrawing() override;
+    TNamedTemporaryDrawing(const TNamedTemporaryDrawing&) = delete;
+    TNamedTemporaryDrawing& operator=(const TNamedTemporaryDrawing&) = delete;
+
+    void Write(const char* data, std::size_t size) override;
+    void Commit() override;
+    /// The temporary file's name; empty once it is committed.
+    const std::string& TemporaryPath() const { return temporaryPath_; }
+
+  private:
+    std::string name_;
+    std::string targetPath_;
+    std::string temporaryPath_;
+    std::ofstream stream_;
+};
+
+/// The output drawing. A regular file (or a new one) is written as a pending drawing and put
+/// in place by Commit, so a failed export leaves a previous drawing as it was and no partial
+/// file; an existing device is written in place.
 class TOutputFile : public TOutputSink {
   public:
-    /// Creates the temporary file (or opens the device); throws TFileError naming the output.
-    explicit TOutputFile(const std::string& pathUtf8);
-    /// Removes the temporary file unless the drawing was committed.
-    ~TOutputFile() override;
-    TOutputFile(const TOutputFile&) = delete;
-    TOutputFile& operator=(const TOutputFile&) = delete;
+    /// Creates the pending drawing (from `drawings`, else a named temporary file) or opens
+    /// the device; throws TFileError naming the output.
+    explicit TOutputFile(const TOutputTarget& output, TPendingDrawings* drawings = nullptr);
 
     void Write(const char* data, std::size_t size) override;
     /// Flushes and closes the file and puts it in place of the output; throws TFileError.
     void Commit();
 
   private:
-    [[noreturn]] void Fail(const std::string& action) const;
-
-    std::string path_;           // the output as the user named it
-    std::string targetPath_;     // what is replaced: the output, or the file its link points to
-    std::string temporaryPath_;  // empty when writing in place
-    std::ofstream stream_;
-    bool committed_ = false;
+    std::string name_;
+    std::unique_ptr<TPendingDrawing> pending_;  // null when writing in place
+    std::ofstream device_;
 };
 
 }  // namespace relief

@@ -19,6 +19,8 @@ class TExportProgress {
     /// `fraction` of the scan done (0 to 1) and `bytesWritten` so far; may throw
     /// TExportCancelled.
     virtual void Advance(double fraction, std::int64_t bytesWritten) = 0;
+    /// The whole drawing's size, told once before its first byte is written.
+    virtual void Expect(std::int64_t /*drawingBytes*/) {}
 };
 
 /// Seconds left for a task `fraction` done after `elapsedSeconds`, at its pace so far; nothing

@@ -1,5 +1,6 @@
 #include "run_export.h"
 
+#include "drawing_size.h"
 #include "dxf_writer.h"
 #include "export_files.h"
 #include "line_profiles.h"
@@ -9,13 +10,22 @@ namespace relief {
 
 TExportResult RunExport(const TReliefSettings& settings, const TPicture8& picture, int pictureWidth,
                         int pictureHeight, const std::string& outputPath,
-                        const std::string& templatePath, TExportProgress* progress) {
+                        const std::string& templatePath, TExportProgress* progress,
+                        TPendingDrawings* drawings) {
     const bool lines = settings.mode == TExportMode::emLineProfiles;
     // The point modes check the threshold before any file is opened.
     const std::int64_t threshold = lines ? 0 : ConvertThreshold(settings);
 
     TTemplateFile templateFile(templatePath);
-    TOutputFile output(outputPath);
+    const TOutputTarget target = ResolveOutput(outputPath);
+    // A drawing that cannot be made, or cannot fit, is refused before its output is touched.
+    const TDrawingSize size =
+        MeasureDrawing(settings, picture, pictureWidth, pictureHeight,
+                       MeasureTemplateCopy(templateFile.Stream(), templateFile.Path()));
+    CheckRoomFor(target, size.bytes);
+    if (progress)
+        progress->Expect(size.bytes);
+    TOutputFile output(target, drawings);
     TDxfWriter writer(output, picture.Height(), settings.scale, settings.decimalSeparator);
     if (lines) {
         const double step = CheckedLineStep(

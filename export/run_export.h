@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "export_files.h"
 #include "export_progress.h"
 #include "picture.h"
 #include "relief_settings.h"
@@ -16,12 +17,15 @@ struct TExportResult {
 };
 
 /// Writes the drawing of `picture` in the settings' mode to `outputPath`: the template's copy,
-/// the scan's entities, the trailer. The drawing replaces the output only when complete.
+/// the scan's entities, the trailer. The drawing is measured first and refused, before the
+/// output is touched, when its file system has less room; it replaces the output only when
+/// complete, written as a pending drawing from `drawings` (default: a named temporary file).
 /// Throws TProgramMessage (one of the program's own messages), TConversionError or TFileError,
 /// or what `progress` throws (TExportCancelled); on any of them a previous output is left as
 /// it was.
 TExportResult RunExport(const TReliefSettings& settings, const TPicture8& picture, int pictureWidth,
                         int pictureHeight, const std::string& outputPath,
-                        const std::string& templatePath, TExportProgress* progress = nullptr);
+                        const std::string& templatePath, TExportProgress* progress = nullptr,
+                        TPendingDrawings* drawings = nullptr);
 
 }  // namespace relief

@@ -15,17 +15,8 @@ namespace relief {
 namespace {
 
 using test::ReadFile;
+using test::Snapshot;
 using test::WriteFile;
-
-/// Every file and folder under `root`, with the bytes of each file.
-std::map<std::string, std::string> Snapshot(const fs::path& root) {
-    std::map<std::string, std::string> entries;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        const std::string name = fs::relative(entry.path(), root).string();
-        entries[name] = entry.is_directory() ? "<folder>" : ReadFile(entry.path());
-    }
-    return entries;
-}
 
 /// How a row needs the machine to be.
 enum class TNeed { kNothing, kReadOnlyFolder, kDiskFullDevice, kFileSizeLimit };

@@ -611,6 +611,27 @@ TEST(ExportSummaryTest, CountsSizesAndTimesInRussian) {
     QLocale::setDefault(QLocale::c());
 }
 
+TEST_F(Form1Test, ExportNeverWritesOverItsPicture) {
+    // The drawing's name differs from the picture's, but a link can lead back to the picture.
+    const std::pair<const char*, void (*)(const fs::path&, const fs::path&)> links[] = {
+        {"p.bmp", [](const fs::path& to, const fs::path& link) { fs::create_symlink(to, link); }},
+        {"q.bmp", [](const fs::path& to, const fs::path& link) { fs::create_hard_link(to, link); }},
+    };
+    for (const auto& [name, makeLink] : links) {
+        SCOPED_TRACE(name);
+        dialogs_.errorReports.clear();
+        const fs::path picture = OpenPicture(2, 1, name);
+        const std::string bytes = test::ReadFile(picture);
+        const fs::path drawing = form_.Document().OutputPath.toStdString();
+        makeLink(picture, drawing);
+        Click("Button1");
+        EXPECT_EQ(dialogs_.errorReports,
+                  QStringList{"Не удалось записать чертёж «" + Q(drawing) +
+                              "»:\nэто сам рисунок «" + Q(picture) + "»."});
+        EXPECT_EQ(test::ReadFile(picture), bytes);
+    }
+}
+
 TEST_F(Form1Test, NumbersUseTheLocaleDecimalSeparator) {
     struct TCase {
         QLocale locale;

@@ -53,6 +53,11 @@ TEST_F(ProgressTest, LongExportShowsItsProgressAndCompletes) {
         EXPECT_LE(dialogs_.progressPercents[i - 1], dialogs_.progressPercents[i]);
     EXPECT_LE(dialogs_.progressPercents.back(), 100);
     EXPECT_EQ(ReadFile(folder_ / "picture+.dxf").substr(0, 5), "  0\r\n");
+    // The whole drawing's size shows from the first update.
+    const QString total =
+        QString::number(static_cast<double>(fs::file_size(folder_ / "picture+.dxf")) / 1e6, 'f', 1);
+    EXPECT_TRUE(dialogs_.progressTexts.front().contains(" из " + total + " МБ"))
+        << dialogs_.progressTexts.front().toStdString();
 }
 
 TEST_F(ProgressTest, ClosingDuringAnExportAsksWhetherToStopIt) {

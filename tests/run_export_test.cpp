@@ -1,6 +1,7 @@
 #include "run_export.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -155,6 +156,93 @@ TEST_F(RunExportTest, DevicesAreWrittenInPlaceAndTheirErrorsReported) {
             << error.what();
     }
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+TEST_F(RunExportTest, RefusesBeforeTouchingAnyFileWhatWouldHangOrCannotFit) {
+    if (!fs::exists("/dev/zero"))
+        GTEST_SKIP() << "no /dev/zero";
+    ASSERT_EQ(mkfifo((folder_ / "pipe").c_str(), 0600), 0);
+    struct TCase {
+        const char* name;
+        fs::path output;
+        fs::path templatePath;
+        int pictureSide;  // the size remembered at loading, for the point scan
+        std::string message;
+    };
+    const TCase cases[] = {
+        {"a pipe as the output", folder_ / "pipe", templatePath_, 1, "it is a pipe"},
+        {"a pipe as the template", folder_ / "out.dxf", folder_ / "pipe", 1,
+         "Cannot read the template '" + (folder_ / "pipe").string() +
+             "': it is not a regular file"},
+        {"an endless template", folder_ / "out.dxf", "/dev/zero", 1,
+         "Cannot read the template '/dev/zero': it is not a regular file"},
+        // 2^40 points of 110 bytes: no disk here holds 121 TB.
+        {"a drawing larger than the disk", folder_ / "out.dxf", templatePath_, 1 << 20,
+         "': the drawing takes 120.9 TB (120946509742217 bytes) and its disk has "},
+    };
+    settings_.mode = TExportMode::emPixelPoints;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(folder_ / "out.dxf", "OLD");
+        try {
+            RunExport(settings_, kBlackWhite, c.pictureSide, c.pictureSide, c.output.string(),
+                      c.templatePath.string());
+            ADD_FAILURE() << "exported";
+        } catch (const TFileError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(ReadFile(folder_ / "out.dxf"), "OLD");
+        EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"or.dxf", "out.dxf", "pipe"}));
+    }
+}
+
+TEST(OutputIsNotPictureTest, SameFileByAnyNameIsRefused) {
+    TTempFolder folder;
+    WriteFile(folder / "face.bmp", "PICTURE");
+    WriteFile(folder / "other.bmp", "PICTURE");
+    fs::create_symlink("face.bmp", folder / "link.bmp");
+    fs::create_hard_link(folder / "face.bmp", folder / "hard.bmp");
+    const std::pair<fs::path, bool> cases[] = {
+        {folder / "face.bmp", true},   {folder.Path() / "." / "face.bmp", true},
+        {folder / "link.bmp", true},   {folder / "hard.bmp", true},
+        {folder / "other.bmp", false}, {folder / "face+.dxf", false},  // not there yet
+    };
+    const std::string picture = (folder / "face.bmp").string();
+    for (const auto& [output, refused] : cases) {
+        SCOPED_TRACE(output.string());
+        if (!refused) {
+            EXPECT_NO_THROW(CheckOutputIsNotPicture(picture, output.string()));
+            continue;
+        }
+        try {
+            CheckOutputIsNotPicture(picture, output.string());
+            ADD_FAILURE() << "not refused";
+        } catch (const TFileError& error) {
+            EXPECT_EQ(std::string(error.what()), "Cannot write '" + output.string() +
+                                                     "': it is the picture '" + picture +
+                                                     "' itself");
+        }
+    }
+    EXPECT_EQ(ReadFile(folder / "face.bmp"), "PICTURE");
+}
+
+TEST_F(RunExportTest, TellsTheDrawingsSizeBeforeItsFirstByte) {
+    struct TRecorder : TExportProgress {
+        void Expect(std::int64_t bytes) override {
+            expected = bytes;
+            expectedBeforeAdvance = advances == 0;
+        }
+        void Advance(double, std::int64_t) override { ++advances; }
+        std::int64_t expected = -1;
+        bool expectedBeforeAdvance = false;
+        int advances = 0;
+    } recorder;
+    const TExportResult result =
+        RunExport(settings_, kBlackWhite, 2, 1, (folder_ / "out.dxf").string(),
+                  templatePath_.string(), &recorder);
+    EXPECT_TRUE(recorder.expectedBeforeAdvance);
+    EXPECT_EQ(recorder.expected, result.bytes);
+    EXPECT_EQ(recorder.expected, static_cast<std::int64_t>(fs::file_size(folder_ / "out.dxf")));
 }
 
 }  // namespace

@@ -76,6 +76,23 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
     out << bytes;
 }
 
+std::map<std::string, std::string> Snapshot(const fs::path& root) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string name = fs::relative(entry.path(), root).string();
+        const fs::file_status status = entry.symlink_status();
+        if (fs::is_symlink(status))
+            entries[name] = "<link to " + fs::read_symlink(entry.path()).string() + ">";
+        else if (fs::is_directory(status))
+            entries[name] = "<folder>";
+        else if (fs::is_regular_file(status))
+            entries[name] = ReadFile(entry.path());
+        else
+            entries[name] = "<other>";
+    }
+    return entries;
+}
+
 TTempFolder::TTempFolder() {
     std::random_device random;
     path_ = fs::temp_directory_path() /

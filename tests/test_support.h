@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ void WriteBmp24(const std::filesystem::path& path, const TPicture8& picture);
 /// The bytes of a file; empty when it cannot be read.
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+
+/// Every file and folder under `root`: a file's bytes, or what a folder, link or pipe is (a
+/// pipe is never opened).
+std::map<std::string, std::string> Snapshot(const std::filesystem::path& root);
 
 /// A fresh folder removed with everything in it at the end of the test.
 class TTempFolder {

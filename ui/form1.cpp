@@ -23,6 +23,7 @@
 #include "long_task.h"
 #include "matrix_sizing.h"
 #include "output_name.h"
+#include "pending_drawings.h"
 #include "picture_image.h"
 #include "picture_loader.h"
 #include "run_export.h"
@@ -167,6 +168,8 @@ void TForm1::Button1Click() {
         const TReliefSettings settings = SettingsFromControls();
         document_.ReliefSign = ReliefSign(settings);
         const TPicture8 none;
+        CheckOutputIsNotPicture(document_.PicturePath.toStdString(),
+                                document_.OutputPath.toStdString());
         const TBusy busy(busy_);
         TLongTask task(dialogs_, QStringLiteral("Экспорт"), progressDelay_);
         const TCurrentTask current(task_, task);
@@ -174,9 +177,10 @@ void TForm1::Button1Click() {
         QElapsedTimer clock;
         clock.start();
         const QString output = document_.OutputPath;
+        platform::TSystemPendingDrawings drawings;
         const TExportResult result = RunExport(
             settings, document_.Picture ? *document_.Picture : none, document_.PictureWidth,
-            document_.PictureHeight, output.toStdString(), TemplatePath(), &task);
+            document_.PictureHeight, output.toStdString(), TemplatePath(), &task, &drawings);
         ui_->ExportStatus->setText(ExportSummary(QFileInfo(output).fileName(), result.entities,
                                                  result.bytes,
                                                  static_cast<double>(clock.nsecsElapsed()) / 1e9));

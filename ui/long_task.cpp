@@ -38,6 +38,8 @@ void TLongTask::Advance(double fraction, std::int64_t bytesWritten) {
     const double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     QString text = QStringLiteral("Записано %1").arg(Megabytes(bytesWritten));
+    if (expectedBytes_)
+        text += QStringLiteral(" из %1").arg(Megabytes(*expectedBytes_));
     if (const std::optional<double> left = SecondsLeft(fraction, elapsed))
         text += QStringLiteral(", осталось около %1").arg(Duration(*left));
     Pump(fraction, text);

@@ -3,6 +3,7 @@
 #include <QString>
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include "dialogs.h"
 #include "export_progress.h"
@@ -18,6 +19,8 @@ class TLongTask : public TExportProgress {
 
     /// The export's progress: `fraction` done, bytes written so far.
     void Advance(double fraction, std::int64_t bytesWritten) override;
+    /// The drawing's whole size, shown beside what is written.
+    void Expect(std::int64_t drawingBytes) override { expectedBytes_ = drawingBytes; }
     /// Progress of a task that cannot tell how far it has come.
     void Wait();
     /// Stops the task at its next progress, as Cancel in the progress window does.
@@ -35,6 +38,7 @@ class TLongTask : public TExportProgress {
     std::chrono::steady_clock::time_point lastPumped_;
     std::unique_ptr<TProgressWindow> window_;
     bool cancelRequested_ = false;
+    std::optional<std::int64_t> expectedBytes_;
 };
 
 }  // namespace relief::ui

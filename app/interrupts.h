@@ -1,0 +1,12 @@
+#pragma once
+
+#include "pending_drawings.h"
+
+namespace relief::platform {
+
+/// From now until the process ends, SIGINT and SIGTERM remove the temporary files of
+/// `drawings` and end the process with 128 + the signal's number (130, 143). Call before any
+/// other thread starts, so that every thread leaves these signals to the one that handles them.
+void ExitCleanlyOnInterrupt(TSystemPendingDrawings& drawings);
+
+}  // namespace relief::platform
