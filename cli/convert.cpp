@@ -5,6 +5,7 @@
 #include "output_name.h"
 #include "picture_loader.h"
 #include "run_export.h"
+#include "stl_mesh.h"
 
 namespace relief::cli {
 namespace {
@@ -35,9 +36,18 @@ TReliefSettings SizedSettings(const TCliRequest& request, const TPicture8& pictu
 TConversionOutcome ConvertPicture(const TCliRequest& request, const std::string& picturePath,
                                   const std::string& defaultTemplate, TExportProgress* progress) {
     try {
+        const std::string output =
+            request.meshPath.value_or(request.outputPath.value_or(DeriveOutputPath(picturePath)));
+        // Replacing the picture with what is made from it would lose the picture.
+        if (NamesSameFile(output, picturePath))
+            throw TFileError("Cannot write '" + output + "': it is the picture being converted");
         const TPicture8 picture = LoadPicture(picturePath);
         const TReliefSettings settings = SizedSettings(request, picture);
-        const std::string output = request.outputPath.value_or(DeriveOutputPath(picturePath));
+        if (request.meshPath) {
+            const TExportResult result =
+                RunMeshExport(settings, request.mesh, picture, output, progress);
+            return {kExitSuccess, output + ": " + std::to_string(result.entities) + " triangles"};
+        }
         const TExportResult result =
             RunExport(settings, picture, picture.Width(), picture.Height(), output,
                       request.templatePath.value_or(defaultTemplate), progress);

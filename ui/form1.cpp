@@ -20,6 +20,7 @@
 #include "picture_image.h"
 #include "picture_loader.h"
 #include "run_export.h"
+#include "stl_mesh.h"
 #include "ui_form1.h"
 
 namespace relief::ui {
@@ -76,6 +77,13 @@ TForm1::TForm1(TDialogs& dialogs, TScreenSampler& sampler, QWidget* parent)
     connect(ui_->Edit3, &QLineEdit::returnPressed, this, &TForm1::Edit3KeyPress);
     connect(ui_->Edit4, &QLineEdit::returnPressed, this, &TForm1::Edit4KeyPress);
     connect(ui_->Edit5, &QLineEdit::returnPressed, this, &TForm1::Edit5KeyPress);
+    // Each mode's own settings can be changed only while the mode is chosen.
+    connect(ui_->RadioButton3, &QRadioButton::toggled, ui_->PolylineCheckBox,
+            &QWidget::setEnabled);
+    connect(ui_->MeshRadioButton, &QRadioButton::toggled, ui_->MeshBaseEdit,
+            &QWidget::setEnabled);
+    connect(ui_->MeshRadioButton, &QRadioButton::toggled, ui_->MeshStepEdit,
+            &QWidget::setEnabled);
     Timer1->start();
 }
 
@@ -110,6 +118,8 @@ TReliefSettings TForm1::SettingsFromControls() const {
     } else {
         settings.mode = TExportMode::emLineProfiles;
     }
+    if (ui_->PolylineCheckBox->isChecked())
+        settings.geometry = TProfileGeometry::pgPolylines;
     settings.decimalSeparator = LocaleDecimalSeparator();
     return settings;
 }
@@ -121,6 +131,18 @@ void TForm1::Button1Click() {
         const TPicture8 none;
         const TBusy busy(busy_);
         TLongTask task(dialogs_, QStringLiteral("Экспорт"), progressDelay_);
+        if (ui_->MeshRadioButton->isChecked()) {
+            const TMeshOptions options{
+                ParseMeshStep(ui_->MeshStepEdit->text().toStdString()),
+                ParseMeshBase(ui_->MeshBaseEdit->text().toStdString(), settings.decimalSeparator)};
+            // Beside the drawing's name, and none before a picture is opened.
+            const std::string path = document_.PicturePath.isEmpty()
+                                         ? std::string()
+                                         : DeriveMeshPath(document_.PicturePath.toStdString());
+            RunMeshExport(settings, options, document_.Picture ? *document_.Picture : none, path,
+                          &task);
+            return;
+        }
         RunExport(settings, document_.Picture ? *document_.Picture : none, document_.PictureWidth,
                   document_.PictureHeight, document_.OutputPath.toStdString(), TemplatePath(),
                   &task);
