@@ -78,8 +78,8 @@ class TMeshGrid {
         for (std::int64_t column : columns_)
             x_.push_back(static_cast<float>(ScaledCoordinate(scale, static_cast<double>(column))));
         for (std::int64_t row : rows_) {
-            y_.push_back(static_cast<float>(
-                picture.Height() - ScaledCoordinate(scale, static_cast<double>(row))));
+            y_.push_back(static_cast<float>(picture.Height() -
+                                            ScaledCoordinate(scale, static_cast<double>(row))));
         }
         if (!StrictlyMonotone(x_) || !StrictlyMonotone(y_)) {
             throw TConversionError("The scale '" + settings.scale +
@@ -100,7 +100,8 @@ class TMeshGrid {
     /// The Z of every kept column of kept row j.
     void RowHeights(std::size_t j, std::vector<float>& heights) const {
         const std::int64_t row = rows_[j];
-        const TRgb* pixels = row < picture_.Height() ? picture_.Row(static_cast<int>(row)) : nullptr;
+        const TRgb* pixels =
+            row < picture_.Height() ? picture_.Row(static_cast<int>(row)) : nullptr;
         const std::int64_t width = picture_.Width();
         heights.resize(columns_.size());
         for (std::size_t i = 0; i < columns_.size(); ++i) {
@@ -257,18 +258,19 @@ TExportResult RunMeshExport(const TReliefSettings& settings, const TMeshOptions&
     const TMeshGrid grid(settings, options, picture);
     const std::uint64_t triangles = MeshTriangleCount(picture.Width(), picture.Height(), options);
     if (triangles > kMaxMeshTriangles) {
-        throw TConversionError(
-            "The mesh of a " + std::to_string(picture.Width()) + " x " +
-            std::to_string(picture.Height()) + " picture at step " + std::to_string(options.step) +
-            " has " + std::to_string(triangles) + " triangles, more than the " +
-            std::to_string(kMaxMeshTriangles) + " an STL file can count: take a larger step");
+        throw TConversionError("The mesh of a " + std::to_string(picture.Width()) + " x " +
+                               std::to_string(picture.Height()) + " picture at step " +
+                               std::to_string(options.step) + " has " + std::to_string(triangles) +
+                               " triangles, more than the " + std::to_string(kMaxMeshTriangles) +
+                               " an STL file can count: take a larger step");
     }
     float bottom = 0;
     if (options.base) {
         const double level = grid.Lowest() - options.base->ToDouble();
         bottom = static_cast<float>(level);
         if (!(bottom < static_cast<float>(grid.Lowest()))) {
-            throw TConversionError("The mesh base '" + FormatGeneral(options.base->ToDouble(), ".") +
+            throw TConversionError("The mesh base '" +
+                                   FormatGeneral(options.base->ToDouble(), ".") +
                                    "' is too thin to tell from the relief in the single "
                                    "precision of an STL file");
         }

@@ -78,12 +78,9 @@ TForm1::TForm1(TDialogs& dialogs, TScreenSampler& sampler, QWidget* parent)
     connect(ui_->Edit4, &QLineEdit::returnPressed, this, &TForm1::Edit4KeyPress);
     connect(ui_->Edit5, &QLineEdit::returnPressed, this, &TForm1::Edit5KeyPress);
     // Each mode's own settings can be changed only while the mode is chosen.
-    connect(ui_->RadioButton3, &QRadioButton::toggled, ui_->PolylineCheckBox,
-            &QWidget::setEnabled);
-    connect(ui_->MeshRadioButton, &QRadioButton::toggled, ui_->MeshBaseEdit,
-            &QWidget::setEnabled);
-    connect(ui_->MeshRadioButton, &QRadioButton::toggled, ui_->MeshStepEdit,
-            &QWidget::setEnabled);
+    connect(ui_->RadioButton3, &QRadioButton::toggled, ui_->PolylineCheckBox, &QWidget::setEnabled);
+    connect(ui_->MeshRadioButton, &QRadioButton::toggled, ui_->MeshBaseEdit, &QWidget::setEnabled);
+    connect(ui_->MeshRadioButton, &QRadioButton::toggled, ui_->MeshStepEdit, &QWidget::setEnabled);
     Timer1->start();
 }
 
