@@ -77,6 +77,12 @@ TEST_F(Form1Test, StartsWithEveryControlAtItsDefault) {
         {"RadioButton5", "QRadioButton", "Poin to Point (ч/б)"},
         {"Label17", "QLabel", "граница"},
         {"Edit7", "QLineEdit", "750"},
+        {"PolylineCheckBox", "QCheckBox", "полилинии"},
+        {"MeshRadioButton", "QRadioButton", "STL"},
+        {"MeshBaseLabel", "QLabel", "основание"},
+        {"MeshBaseEdit", "QLineEdit", ""},
+        {"MeshStepLabel", "QLabel", "шаг сетки"},
+        {"MeshStepEdit", "QLineEdit", "1"},
         {"Button1", "QPushButton", "Экспорт"},
     };
     for (const TCase& c : cases) {
@@ -137,6 +143,20 @@ TEST_F(Form1Test, RadioButtonsExcludeEachOtherWithinTheirGroupOnly) {
     EXPECT_EQ(checked(), "24");
 }
 
+TEST_F(Form1Test, EachModesSettingsAreOpenOnlyWhileItIsChosen) {
+    const char* const lineOnly[] = {"PolylineCheckBox"};
+    const char* const meshOnly[] = {"MeshBaseEdit", "MeshStepEdit"};
+    for (const char* mode : {"RadioButton4", "MeshRadioButton", "RadioButton5", "RadioButton3"}) {
+        SCOPED_TRACE(mode);
+        Find<QRadioButton>(mode)->click();
+        const QString chosen = mode;
+        for (const char* name : lineOnly)
+            EXPECT_EQ(Find<QWidget>(name)->isEnabled(), chosen == "RadioButton3") << name;
+        for (const char* name : meshOnly)
+            EXPECT_EQ(Find<QWidget>(name)->isEnabled(), chosen == "MeshRadioButton") << name;
+    }
+}
+
 TEST_F(Form1Test, OnlyThePictureAreaGrowsWithTheWindow) {
     auto* scrollBox = Find<QScrollArea>("ScrollBox1");
     auto* pages = Find<QTabWidget>("PageControl1");
@@ -158,7 +178,8 @@ TEST_F(Form1Test, OpeningShowsThePictureItsSizeAndTheMatrixSize) {
     ASSERT_EQ(filters.size(), 2);
     EXPECT_EQ(filters[0], "файлы BitMap (*.bmp)");
     for (const char* pattern : {"*.bmp", "*.png", "*.jpg", "*.jpeg", "*.gif", "*.tiff", "*.webp"})
-        EXPECT_TRUE(filters[1].startsWith("все рисунки (") && filters[1].contains(pattern)) << pattern;
+        EXPECT_TRUE(filters[1].startsWith("все рисунки (") && filters[1].contains(pattern))
+            << pattern;
     EXPECT_EQ(TextOf("Edit1"), Q(path));
     EXPECT_EQ(Find<QLabel>("Label2")->text(), "640  x  480  pixel");
     EXPECT_EQ(TextOf("Edit3"), "640");
@@ -291,6 +312,7 @@ struct TExportCase {
     const char* mode;
     std::vector<TEntity> entities;
     int reliefSign;
+    const char* option = nullptr;  // a check box clicked as well
 };
 
 class ExportTest : public Form1Test, public testing::WithParamInterface<TExportCase> {};
@@ -302,6 +324,8 @@ TEST_P(ExportTest, ExportButtonWritesTheDrawingBesideThePicture) {
     Open(folder_ / "bw.bmp");
     Click(c.direction);
     Click(c.mode);
+    if (c.option)
+        Click(c.option);
     Click("Button1");
 
     EXPECT_TRUE(dialogs_.messages.isEmpty());
@@ -332,6 +356,13 @@ const TExportCase kExportCases[] = {
       Point(2, 0, 0)},
      1},
     {"ThresholdPoints", "RadioButton1", "RadioButton5", {Point(0, 1, 0)}, -1},
+    {"ConvexPolylines",
+     "RadioButton2",
+     "RadioButton3",
+     {test::Polyline({{0, 1, 50}, {1, 1, 50}, {1, 1, 0}, {2, 1, 0}}),
+      test::Polyline({{2, 0, 0}, {0, 0, 0}})},
+     1,
+     "PolylineCheckBox"},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, ExportTest, testing::ValuesIn(kExportCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -353,6 +384,14 @@ TEST_F(Form1Test, ExportErrorsGoToTheirBoxes) {
         {"depth", true, "Edit2", "5 0", "RadioButton3", nullptr, "5 0"},
         {"threshold", true, "Edit7", "abc", "RadioButton4",
          "не правильно введена граница чуствительности!", nullptr},
+        {"mesh without a picture", false, "MeshBaseEdit", "5", "MeshRadioButton", nullptr,
+         "No picture has been opened"},
+        {"mesh step", true, "MeshStepEdit", "0", "MeshRadioButton", nullptr,
+         "The mesh step '0' is not a whole number of at least 1"},
+        {"mesh base", true, "MeshBaseEdit", "-1", "MeshRadioButton", nullptr,
+         "The mesh base '-1' is not a number above zero"},
+        {"mesh scale zero", true, "Edit5", "0", "MeshRadioButton",
+         "маштаб не должен быть равен нулю!", nullptr},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -377,6 +416,30 @@ TEST_F(Form1Test, ExportErrorsGoToTheirBoxes) {
             EXPECT_TRUE(dialogs.errorReports[0].contains(QString::fromUtf8(c.errorReport)));
         }
         EXPECT_EQ(folder.Names().size(), c.openPicture ? 1u : 0u);
+    }
+}
+
+TEST_F(Form1Test, StlModeWritesTheMeshBesideThePicture) {
+    test::WriteBmp24(folder_ / "bw.bmp", test::GreyPicture({{0, 255}}));
+    Open(folder_ / "bw.bmp");
+    Find<QRadioButton>("MeshRadioButton")->click();
+    struct TCase {
+        const char* base;
+        const char* step;
+        std::size_t triangles;
+    };
+    // 2 x 1 pixels: 2 cells of 2 triangles; a base adds 2 for each of 6 edge cells and a bottom
+    // of 4.
+    const TCase cases[] = {{"", "1", 4}, {"0.5", "1", 4 + 12 + 4}, {"", "2", 2}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.base) + " / " + c.step);
+        Edit("MeshBaseEdit")->setText(c.base);
+        Edit("MeshStepEdit")->setText(c.step);
+        Click("Button1");
+        EXPECT_TRUE(dialogs_.errorReports.isEmpty())
+            << dialogs_.errorReports.join("; ").toStdString();
+        EXPECT_EQ(test::ReadFile(folder_ / "bw+.stl").size(), 84 + 50 * c.triangles);
+        EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"bw+.stl", "bw.bmp"}));
     }
 }
 
