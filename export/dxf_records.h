@@ -38,7 +38,9 @@ inline constexpr char kPolylineRecord[] =
 inline constexpr char kVertexHead[] = "VERTEX\r\n  8\r\n0\r\n 10\r\n";
 // Flag 32 marks a vertex of a 3D polyline.
 inline constexpr char kVertexFlags[] = " 70\r\n    32\r\n  0\r\n";
-inline constexpr char kSeqEndRecord[] = "SEQEND\r\n  8\r\n0\r\n  0\r\n";
+// No layer: the sequence's end takes its polyline's, and a reader that stops a polyline at the
+// SEQEND name (FreeCAD's) would take the layer's "0" line for the next entity's group code.
+inline constexpr char kSeqEndRecord[] = "SEQEND\r\n  0\r\n";
 
 template <std::size_t N>
 char* Put(char* at, const char (&literal)[N]) {

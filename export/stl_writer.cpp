@@ -27,25 +27,26 @@ char* PutVertex(char* at, const TMeshVertex& vertex) {
     return PutFloat(at, vertex.z);
 }
 
-/// The unit normal of the triangle's side from which its corners run counter-clockwise.
+/// The unit normal of the triangle's side from which its corners run counter-clockwise. Single
+/// precision is what the file keeps, and readers recompute normals they doubt.
 TMeshVertex Normal(const TMeshVertex& a, const TMeshVertex& b, const TMeshVertex& c) {
-    const double ux = static_cast<double>(b.x) - a.x;
-    const double uy = static_cast<double>(b.y) - a.y;
-    const double uz = static_cast<double>(b.z) - a.z;
-    const double vx = static_cast<double>(c.x) - a.x;
-    const double vy = static_cast<double>(c.y) - a.y;
-    const double vz = static_cast<double>(c.z) - a.z;
-    const double nz = ux * vy - uy * vx;
+    const float ux = b.x - a.x;
+    const float uy = b.y - a.y;
+    const float uz = b.z - a.z;
+    const float vx = c.x - a.x;
+    const float vy = c.y - a.y;
+    const float vz = c.z - a.z;
+    const float nz = ux * vy - uy * vx;
     // Most of a relief is flat: no root needed there.
-    if (a.z == b.z && b.z == c.z)
+    if (uz == 0 && vz == 0)
         return {0, 0, nz > 0 ? 1.0f : nz < 0 ? -1.0f : 0.0f};
-    const double nx = uy * vz - uz * vy;
-    const double ny = uz * vx - ux * vz;
-    const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
-    if (length == 0)
+    const float nx = uy * vz - uz * vy;
+    const float ny = uz * vx - ux * vz;
+    const float length = std::sqrt(nx * nx + ny * ny + nz * nz);
+    if (!(length > 0))
         return {};
-    return {static_cast<float>(nx / length), static_cast<float>(ny / length),
-            static_cast<float>(nz / length)};
+    const float inverse = 1.0f / length;
+    return {nx * inverse, ny * inverse, nz * inverse};
 }
 
 }  // namespace

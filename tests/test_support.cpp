@@ -167,8 +167,6 @@ std::vector<TEntity> EntitiesOf(const std::string& drawing, const std::string& t
                 expect("  0");
             }
             expect("SEQEND");
-            expect("  8");
-            expect("0");
             expect("  0");
             entities.push_back(entity);
             continue;
