@@ -180,9 +180,11 @@ TParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     }
     if (parser.isSet(meshBase)) {
         const QString text = parser.value(meshBase);
+        // A blank text means no base, which naming the option cannot: both are refused here.
         try {
             request.mesh.base = ParseMeshBase(text.toStdString(), ".");
         } catch (const TConversionError&) {
+            request.mesh.base.reset();
         }
         if (!request.mesh.base)
             return UsageError("--mesh-base needs a number above zero, not '" + text + "'.");
