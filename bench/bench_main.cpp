@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "mesh_bench.h"
 #include "picture_loader.h"
 #include "platform.h"
 #include "relief_settings.h"
@@ -32,7 +33,8 @@ constexpr const char* kUsage =
     "  --repeat N       pairs of runs measured for each row; medians are printed (default 5)\n"
     "  --disk-repeat N  the same for the rows timed until the bytes are on the disk (default 3)\n"
     "  --modes LIST     any of lines,points,bw separated by commas (default: all)\n"
-    "  --sections LIST  any of exports,disk,load,format separated by commas (default: all)\n"
+    "  --sections LIST  any of exports,disk,load,format,mesh separated by commas (default:\n"
+    "                   all)\n"
     "Google Benchmark options (--benchmark_filter=...) apply to the format section.\n";
 
 struct TOptions {
@@ -46,6 +48,7 @@ struct TOptions {
     bool disk = true;
     bool load = true;
     bool format = true;
+    bool mesh = true;
 };
 
 bool ParseOptions(int argc, char** argv, TOptions& options) {
@@ -76,6 +79,7 @@ bool ParseOptions(int argc, char** argv, TOptions& options) {
             options.disk = value.find("disk") != std::string::npos;
             options.load = value.find("load") != std::string::npos;
             options.format = value.find("format") != std::string::npos;
+            options.mesh = value.find("mesh") != std::string::npos;
         } else {
             return false;
         }
@@ -257,6 +261,8 @@ int main(int argc, char** argv) {
             TimeExports(options, picture, true, options.diskRepeat);
         if (options.load)
             TimeLoading(options, picture);
+        if (options.mesh)
+            TimeMeshExports(options.folder, picture, options.repeat);
         std::printf("load average after: %.2f\n", LoadAverage());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "reliefdxf-bench: %s\n", error.what());

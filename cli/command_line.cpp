@@ -3,6 +3,8 @@
 #include <QCommandLineParser>
 #include <QThread>
 
+#include "errors.h"
+
 namespace relief::cli {
 namespace {
 
@@ -20,6 +22,14 @@ TParsedCommandLine UsageError(const QString& text) {
     return {std::nullopt,
             (text + "\nTry 'reliefdxf-cli --help' for more information.\n").toStdString(),
             kExitUsage};
+}
+
+std::optional<TProfileGeometry> GeometryByName(const QString& name) {
+    if (name == "lines")
+        return TProfileGeometry::pgLines;
+    if (name == "polyline")
+        return TProfileGeometry::pgPolylines;
+    return std::nullopt;
 }
 
 std::optional<std::string> Value(const QCommandLineParser& parser,
@@ -73,8 +83,27 @@ TParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     const QCommandLineOption jobs(
         {"j", "jobs"}, "Pictures converted at once (default: the number of cores).", "N");
     const QCommandLineOption quiet("quiet", "No progress bar (default: one on a terminal).");
+    const QCommandLineOption geometry(
+        "geometry",
+        "How the lines mode writes a profile: lines (a staircase of LINEs) or polyline (one 3D "
+        "POLYLINE through the points where the staircase turns). Default: lines.",
+        "KIND");
+    const QCommandLineOption mesh(
+        "mesh",
+        "Write the relief as a binary STL mesh to PATH instead of a drawing: a vertex at each "
+        "pixel corner, two triangles a pixel (one PICTURE only).",
+        "PATH");
+    const QCommandLineOption meshBase("mesh-base",
+                                      "Close the mesh into a solid whose flat bottom lies DEPTH "
+                                      "below the relief's lowest level (default: the surface "
+                                      "alone).",
+                                      "DEPTH");
+    const QCommandLineOption meshStep(
+        "mesh-step", "Keep every Nth row and column of pixel corners in the mesh (default: 1).",
+        "N");
     parser.addOptions({help, output, templatePath, mode, depth, scale, step, threshold, concave,
-                       matrixHeight, fitWidth, fitHeight, jobs, quiet});
+                       matrixHeight, fitWidth, fitHeight, jobs, quiet, geometry, mesh, meshBase,
+                       meshStep});
     parser.addOption(version);
     parser.addPositionalArgument(
         "PICTURE...",
@@ -96,6 +125,22 @@ TParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     }
     if (parser.isSet(fitWidth) && parser.isSet(fitHeight)) {
         return UsageError("Give --fit-width or --fit-height, not both.");
+    }
+    if (parser.isSet(mesh)) {
+        if (pictures.size() > 1)
+            return UsageError("--mesh names one mesh: give one PICTURE with it.");
+        for (const QCommandLineOption* drawingOnly :
+             {&output, &templatePath, &mode, &geometry, &step, &threshold, &matrixHeight}) {
+            if (parser.isSet(*drawingOnly)) {
+                return UsageError("--mesh writes a mesh instead of a drawing: leave out --" +
+                                  drawingOnly->names().constLast() + ".");
+            }
+        }
+    } else {
+        for (const QCommandLineOption* meshOnly : {&meshBase, &meshStep}) {
+            if (parser.isSet(*meshOnly))
+                return UsageError("--" + meshOnly->names().constFirst() + " needs --mesh.");
+        }
     }
 
     TCliRequest request;
@@ -119,6 +164,37 @@ TParsedCommandLine ParseCommandLine(const QStringList& arguments) {
             return UsageError("Unknown mode '" + parser.value(mode) +
                               "': use lines, points or bw.");
         request.settings.mode = *chosen;
+    }
+    if (parser.isSet(geometry)) {
+        const std::optional<TProfileGeometry> chosen = GeometryByName(parser.value(geometry));
+        if (!chosen) {
+            return UsageError("Unknown geometry '" + parser.value(geometry) +
+                              "': use lines or polyline.");
+        }
+        if (*chosen == TProfileGeometry::pgPolylines &&
+            request.settings.mode != TExportMode::emLineProfiles)
+            return UsageError("--geometry polyline applies to the lines mode only.");
+        request.settings.geometry = *chosen;
+    }
+    request.meshPath = Value(parser, mesh);
+    if (parser.isSet(meshStep)) {
+        try {
+            request.mesh.step = ParseMeshStep(parser.value(meshStep).toStdString());
+        } catch (const TConversionError&) {
+            return UsageError("--mesh-step needs a whole number of at least 1, not '" +
+                              parser.value(meshStep) + "'.");
+        }
+    }
+    if (parser.isSet(meshBase)) {
+        const QString text = parser.value(meshBase);
+        // A blank text means no base, which naming the option cannot: both are refused here.
+        try {
+            request.mesh.base = ParseMeshBase(text.toStdString(), ".");
+        } catch (const TConversionError&) {
+            request.mesh.base.reset();
+        }
+        if (!request.mesh.base)
+            return UsageError("--mesh-base needs a number above zero, not '" + text + "'.");
     }
     TReliefSettings& settings = request.settings;
     settings.maxDepth = Value(parser, depth).value_or(settings.maxDepth);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "relief_settings.h"
+#include "stl_mesh.h"
 
 namespace relief::cli {
 
@@ -28,6 +29,8 @@ struct TCliRequest {
     std::optional<std::string> matrixHeight;  // as typed; default: from the picture and scale
     std::optional<std::string> fitWidth;
     std::optional<std::string> fitHeight;
+    std::optional<std::string> meshPath;  // an STL mesh instead of the drawing (one picture only)
+    TMeshOptions mesh;
 };
 
 /// The outcome of reading the arguments: a request, or text to print and a status to exit with.

@@ -6,6 +6,7 @@
 #include "output_name.h"
 #include "picture_loader.h"
 #include "run_export.h"
+#include "stl_mesh.h"
 
 namespace relief::cli {
 namespace {
@@ -46,6 +47,10 @@ const char* OptionOf(TSettingField field) {
             return "--step";
         case TSettingField::sfThreshold:
             return "--threshold";
+        case TSettingField::sfMeshStep:
+            return "--mesh-step";
+        case TSettingField::sfMeshBase:
+            return "--mesh-base";
         case TSettingField::sfNone:
             break;
     }
@@ -63,10 +68,17 @@ TConversionOutcome ConvertPicture(const TCliRequest& request, const std::string&
                                   const std::string& defaultTemplate, TExportProgress* progress,
                                   TPendingDrawings* drawings) {
     try {
+        const std::string output =
+            request.meshPath.value_or(request.outputPath.value_or(DeriveOutputPath(picturePath)));
+        // Replacing the picture with what is made from it would lose the picture.
+        CheckOutputIsNotPicture(picturePath, output);
         const TPicture8 picture = LoadPicture(picturePath);
         const TReliefSettings settings = SizedSettings(request, picture);
-        const std::string output = request.outputPath.value_or(DeriveOutputPath(picturePath));
-        CheckOutputIsNotPicture(picturePath, output);
+        if (request.meshPath) {
+            const TExportResult result =
+                RunMeshExport(settings, request.mesh, picture, output, progress, drawings);
+            return {kExitSuccess, output + ": " + std::to_string(result.entities) + " triangles"};
+        }
         const TExportResult result =
             RunExport(settings, picture, picture.Width(), picture.Height(), output,
                       request.templatePath.value_or(defaultTemplate), progress, drawings);

@@ -31,6 +31,18 @@ inline constexpr char kLastValueEnd[] = "\r\n";
 inline constexpr char kNextEntity[] = "  0\r\n";
 // The trailer's middle line is the single character "0", not a right-aligned group code.
 inline constexpr char kTrailer[] = "ENDSEC\r\n0\r\nEOF\r\n";
+// A 3D polyline (flag 8) whose vertices follow (66 = 1) and end at a SEQEND. Its own point
+// only carries the elevation, which a 3D polyline leaves to its vertices, so it stays zero.
+inline constexpr char kPolylineRecord[] =
+    "POLYLINE\r\n  8\r\n0\r\n 66\r\n     1\r\n"
+    " 10\r\n 0.00000000000000E+0000\r\n 20\r\n 0.00000000000000E+0000\r\n"
+    " 30\r\n 0.00000000000000E+0000\r\n 70\r\n     8\r\n  0\r\n";
+inline constexpr char kVertexHead[] = "VERTEX\r\n  8\r\n0\r\n 10\r\n";
+// Flag 32 marks a vertex of a 3D polyline.
+inline constexpr char kVertexFlags[] = " 70\r\n    32\r\n  0\r\n";
+// No layer: the sequence's end takes its polyline's, and a reader that stops a polyline at the
+// SEQEND name (FreeCAD's) would take the layer's "0" line for the next entity's group code.
+inline constexpr char kSeqEndRecord[] = "SEQEND\r\n  0\r\n";
 
 template <std::size_t N>
 char* Put(char* at, const char (&literal)[N]) {
@@ -63,6 +75,10 @@ inline char* PutLineEnd(char* at, const TRealText& x, const TRealText& y, const 
 
 inline char* PutPoint(char* at, const TRealText& x, const TRealText& y, const TRealText& z) {
     return Put(PutCoordinates(Put(at, kPointHead), x, kStartY, y, kStartZ, z), kNextEntity);
+}
+
+inline char* PutVertex(char* at, const TRealText& x, const TRealText& y, const TRealText& z) {
+    return Put(PutCoordinates(Put(at, kVertexHead), x, kStartY, y, kStartZ, z), kVertexFlags);
 }
 
 /// Where a POINT record's X, Y and Z texts start, and its whole size.

@@ -130,6 +130,15 @@ void TDxfWriter::WritePoints(const TPointRun& run, std::size_t count) {
     entities_ += static_cast<std::int64_t>(count);
 }
 
+void TDxfWriter::WritePolylineStart() {
+    Append(dxf_records::kPolylineRecord);
+    ++entities_;
+}
+
+void TDxfWriter::WritePolylineEnd() {
+    Append(dxf_records::kSeqEndRecord);
+}
+
 void TDxfWriter::WriteTrailer() {
     Append(dxf_records::kTrailer);
 }

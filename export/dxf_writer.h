@@ -59,6 +59,10 @@ class TDxfWriter {
     /// WriteLineStart at the one height, then the same at the other.
     void WriteLineStep(const TLineStepPieces& pieces, std::int64_t column, std::size_t from,
                        std::size_t to);
+    /// Begins a 3D POLYLINE: its vertices follow, then WritePolylineEnd.
+    void WritePolylineStart();
+    void WriteVertex(const TRealText& x, const TRealText& y, const TRealText& z);
+    void WritePolylineEnd();
     /// The first `count` POINT records of the run as they stand.
     void WritePoints(const TPointRun& run, std::size_t count);
     void WriteTrailer();
@@ -67,7 +71,7 @@ class TDxfWriter {
 
     /// True between the two halves of a LINE.
     bool LineOpen() const { return lineOpen_; }
-    /// LINE and POINT entities begun so far.
+    /// LINE, POINT and POLYLINE entities begun so far.
     std::int64_t EntityCount() const { return entities_; }
     /// Bytes of the drawing so far, handed to the sink or not.
     std::int64_t BytesWritten() const { return handedOver_ + static_cast<std::int64_t>(used_); }
@@ -130,6 +134,10 @@ inline void TDxfWriter::WritePoint(const TRealText& x, const TRealText& y, const
     RecordEnd(dxf_records::PutPoint(RecordRoom(), x, y, z));
     lineOpen_ = true;
     ++entities_;
+}
+
+inline void TDxfWriter::WriteVertex(const TRealText& x, const TRealText& y, const TRealText& z) {
+    RecordEnd(dxf_records::PutVertex(RecordRoom(), x, y, z));
 }
 
 }  // namespace relief

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "errors.h"
+#include "polyline_profiles.h"
 #include "scan_texts.h"
 
 namespace relief {
@@ -149,7 +150,12 @@ void ExportLineProfiles(TDxfWriter& writer, const TReliefSettings& settings,
         }
         const TRgb* pixels =
             row >= 0 && row < picture.Height() ? picture.Row(static_cast<int>(row)) : nullptr;
-        x = WriteProfile(writer, *texts, pixels, width, x, writer.YText(y));
+        if (settings.geometry == TProfileGeometry::pgPolylines) {
+            x = WritePolylineProfile(writer, texts->heights, texts->heightTexts, texts->columns,
+                                     pixels, width, x, writer.YText(y));
+        } else {
+            x = WriteProfile(writer, *texts, pixels, width, x, writer.YText(y));
+        }
         y += lineStep;
         if (progress) {
             const double end = bound.LargestDoubleNotAbove();

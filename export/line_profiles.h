@@ -34,8 +34,9 @@ inline constexpr std::int64_t kMaxProfileMoves = std::int64_t{1} << 36;
 /// bound and the step when they do not.
 void CheckProfileCount(double lineStep, const TReliefSettings& settings, int pictureWidth);
 
-/// Writes one staircase of LINEs per profile, y = 0, step, 2 step... while y does not exceed
-/// the matrix height; consecutive profiles run in opposite directions. Throws TProgramMessage
+/// Writes one staircase of LINEs (or one 3D POLYLINE, as the settings' geometry asks) per
+/// profile, y = 0, step, 2 step... while y does not exceed the matrix height; consecutive
+/// profiles run in opposite directions. Throws TProgramMessage
 /// (kScaleMessage) or TConversionError.
 void ExportLineProfiles(TDxfWriter& writer, const TReliefSettings& settings,
                         const TPicture8& picture, double lineStep,

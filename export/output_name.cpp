@@ -1,5 +1,6 @@
 #include "output_name.h"
 
+
 namespace relief {
 
 std::string DeriveOutputPath(const std::string& picturePathUtf8) {
@@ -15,6 +16,11 @@ std::string DeriveOutputPath(const std::string& picturePathUtf8) {
     // path's last four characters may be, so the drawing never leaves the picture's folder.
     const bool hasExtension = dot != std::string::npos && dot > nameStart;
     return picturePathUtf8.substr(0, hasExtension ? dot : picturePathUtf8.size()) + "+.dxf";
+}
+
+std::string DeriveMeshPath(const std::string& picturePathUtf8) {
+    std::string path = DeriveOutputPath(picturePathUtf8);
+    return path.replace(path.size() - 3, 3, "stl");
 }
 
 }  // namespace relief

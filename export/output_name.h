@@ -9,4 +9,8 @@ namespace relief {
 /// none ("face.bmp" gives "face+.dxf", "small.jpeg" "small+.dxf", "pics/ab" "pics/ab+.dxf").
 std::string DeriveOutputPath(const std::string& picturePathUtf8);
 
+/// The mesh's name beside the drawing's: "face.bmp" gives "face+.stl".
+std::string DeriveMeshPath(const std::string& picturePathUtf8);
+
+
 }  // namespace relief

@@ -15,6 +15,8 @@ enum class TSettingField {
     sfMatrixHeight,
     sfLineStep,
     sfThreshold,
+    sfMeshStep,
+    sfMeshBase,
 };
 
 /// What was wrong with a number's text.
@@ -23,6 +25,11 @@ enum class TConversionProblem {
     cpOutOfRange,
     cpTooManyProfiles,  // the matrix height with the line step: too long an export
     cpNotFinite,        // a coordinate that cannot be written
+    cpNotAWholeStep,    // a mesh step that is not a whole number of at least 1
+    cpNotAboveZero,     // a mesh base that is not a number above zero
+    cpMeshTooFine,      // the scale puts pixel corners closer than an STL file can tell apart
+    cpMeshTooLarge,     // more triangles than an STL file can count
+    cpMeshBaseTooThin,  // a base an STL file cannot tell from the relief
     cpOther,
 };
 

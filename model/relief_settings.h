@@ -6,6 +6,9 @@ namespace relief {
 
 enum class TExportMode { emLineProfiles, emPixelPoints, emThresholdPoints };
 
+/// How a line profile is written: a staircase of LINEs, or one 3D POLYLINE through its turns.
+enum class TProfileGeometry { pgLines, pgPolylines };
+
 /// The settings of one command, as the window's controls hold them. Numbers stay text:
 /// each is converted when a command first needs it, and that order decides which error
 /// a bad entry produces.
@@ -18,6 +21,7 @@ struct TReliefSettings {
     std::string threshold = "750";       // Edit7
     bool concave = false;                // RadioButton1 "вогнутый" checked
     TExportMode mode = TExportMode::emLineProfiles;
+    TProfileGeometry geometry = TProfileGeometry::pgLines;  // "полилинии" checked: pgPolylines
     std::string decimalSeparator = ".";  // the user's locale separator for every number above
 };
 

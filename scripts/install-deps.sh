@@ -7,7 +7,7 @@ packages=(
   cmake make g++ pkg-config dpkg-dev help2man desktop-file-utils
   qt6-base-dev qt6-image-formats-plugins libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3 python3-ezdxf
+  python3 python3-ezdxf admesh
   xvfb xauth fonts-dejavu-core
   xdotool imagemagick
   qt6-translations-l10n

@@ -68,6 +68,12 @@ TEST_F(CommandLineTest, HelpListsEveryOptionWithItsDefault) {
                               "-j, --jobs <N>",
                               "(default: the number of cores)",
                               "--quiet",
+                              "--geometry <KIND>",
+                              "Default: lines.",
+                              "--mesh <PATH>",
+                              "--mesh-base <DEPTH>",
+                              "(default: the surface alone)",
+                              "--mesh-step <N>",
                               "-h, --help",
                               "--version",
                               "PICTURE"};
@@ -135,6 +141,25 @@ TEST_F(CommandLineTest, InstalledProgramUsesTheSharedTemplate) {
     run = RunCli({"face.bmp"}, folder_.Path(), program);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(ReadFile(folder_ / "face+.dxf").substr(0, 8), "SHARED\r\n");
+}
+
+TEST_F(CommandLineTest, PolylinesAndMeshesReportTheirCounts) {
+    const std::pair<QStringList, std::string> cases[] = {
+        {{"--geometry", "polyline", "face.bmp"}, "face+.dxf: 49 entities\n"},
+        {{"--geometry", "lines", "face.bmp"}, "face+.dxf: 1203 entities\n"},
+        // 64 x 48 pixels, two triangles each; a base adds two for each of the 224 cells along
+        // the edge (walls) and 222 for the bottom.
+        {{"--mesh", "face.stl", "face.bmp"}, "face.stl: 6144 triangles\n"},
+        {{"--mesh", "face.stl", "--mesh-base", "5", "face.bmp"}, "face.stl: 6814 triangles\n"},
+        {{"--mesh", "face.stl", "--mesh-step", "4", "face.bmp"}, "face.stl: 384 triangles\n"},
+        {{"--mesh", "face.stl", "--mesh-step", "5", "face.bmp"}, "face.stl: 260 triangles\n"},
+    };
+    for (const auto& [arguments, report] : cases) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const TRun run = Run(arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, report);
+    }
 }
 
 TEST_F(CommandLineTest, ProgramMessagesExitWithOneAndKeepThePreviousOutput) {

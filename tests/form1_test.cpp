@@ -84,6 +84,12 @@ TEST_F(Form1Test, StartsWithEveryControlAtItsDefault) {
         {"RadioButton5", "QRadioButton", "Poin to Point (ч/б)"},
         {"Label17", "QLabel", "граница"},
         {"Edit7", "QLineEdit", "750"},
+        {"PolylineCheckBox", "QCheckBox", "полилинии"},
+        {"MeshRadioButton", "QRadioButton", "STL"},
+        {"MeshBaseLabel", "QLabel", "основание"},
+        {"MeshBaseEdit", "QLineEdit", ""},
+        {"MeshStepLabel", "QLabel", "шаг сетки"},
+        {"MeshStepEdit", "QLineEdit", "1"},
         {"Button1", "QPushButton", "Экспорт"},
     };
     for (const TCase& c : cases) {
@@ -142,6 +148,20 @@ TEST_F(Form1Test, RadioButtonsExcludeEachOtherWithinTheirGroupOnly) {
     Click("RadioButton2");
     Click("RadioButton4");
     EXPECT_EQ(checked(), "24");
+}
+
+TEST_F(Form1Test, EachModesSettingsAreOpenOnlyWhileItIsChosen) {
+    const char* const lineOnly[] = {"PolylineCheckBox"};
+    const char* const meshOnly[] = {"MeshBaseEdit", "MeshStepEdit"};
+    for (const char* mode : {"RadioButton4", "MeshRadioButton", "RadioButton5", "RadioButton3"}) {
+        SCOPED_TRACE(mode);
+        Find<QRadioButton>(mode)->click();
+        const QString chosen = mode;
+        for (const char* name : lineOnly)
+            EXPECT_EQ(Find<QWidget>(name)->isEnabled(), chosen == "RadioButton3") << name;
+        for (const char* name : meshOnly)
+            EXPECT_EQ(Find<QWidget>(name)->isEnabled(), chosen == "MeshRadioButton") << name;
+    }
 }
 
 TEST_F(Form1Test, OnlyThePictureAreaGrowsWithTheWindow) {
@@ -349,6 +369,7 @@ struct TExportCase {
     const char* mode;
     std::vector<TEntity> entities;
     int reliefSign;
+    const char* option = nullptr;  // a check box clicked as well
 };
 
 void PrintTo(const TExportCase& c, std::ostream* os) {
@@ -364,6 +385,8 @@ TEST_P(ExportTest, ExportButtonWritesTheDrawingBesideThePicture) {
     Open(folder_ / "bw.bmp");
     Click(c.direction);
     Click(c.mode);
+    if (c.option)
+        Click(c.option);
     Click("Button1");
 
     EXPECT_TRUE(dialogs_.messages.isEmpty());
@@ -394,6 +417,13 @@ const TExportCase kExportCases[] = {
       Point(2, 0, 0)},
      1},
     {"ThresholdPoints", "RadioButton1", "RadioButton5", {Point(0, 1, 0)}, -1},
+    {"ConvexPolylines",
+     "RadioButton2",
+     "RadioButton3",
+     {test::Polyline({{0, 1, 50}, {1, 1, 50}, {1, 1, 0}, {2, 1, 0}}),
+      test::Polyline({{2, 0, 0}, {0, 0, 0}})},
+     1,
+     "PolylineCheckBox"},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, ExportTest, testing::ValuesIn(kExportCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -525,6 +555,44 @@ TEST_F(Form1Test, MessagesAreRussianNameTheirBoxAndSayWhatItExpects) {
          "не правильно введена граница чуствительности!\nВ поле «граница» не число: «abc»." +
              expectPoint,
          {}},
+        {"mesh without a picture",
+         QLocale::c(),
+         false,
+         "MeshBaseEdit",
+         "5",
+         "Button1",
+         "MeshRadioButton",
+         {},
+         "Рисунок не открыт: откройте его кнопкой «открыть», и чертёж будет записан рядом с "
+         "ним."},
+        {"mesh step",
+         QLocale::c(),
+         true,
+         "MeshStepEdit",
+         "0",
+         "Button1",
+         "MeshRadioButton",
+         {},
+         "В поле «шаг сетки» ожидается целое число не меньше 1, а введено «0»."},
+        {"mesh base",
+         ru,
+         true,
+         "MeshBaseEdit",
+         "-1",
+         "Button1",
+         "MeshRadioButton",
+         {},
+         "В поле «основание» ожидается число больше нуля (пустое поле: без основания), а "
+         "введено «-1»."},
+        {"mesh scale zero",
+         QLocale::c(),
+         true,
+         "Edit5",
+         "0",
+         "Button1",
+         "MeshRadioButton",
+         "маштаб не должен быть равен нулю!",
+         {}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -629,6 +697,30 @@ TEST_F(Form1Test, ExportNeverWritesOverItsPicture) {
                   QStringList{"Не удалось записать чертёж «" + Q(drawing) +
                               "»:\nэто сам рисунок «" + Q(picture) + "»."});
         EXPECT_EQ(test::ReadFile(picture), bytes);
+    }
+}
+
+TEST_F(Form1Test, StlModeWritesTheMeshBesideThePicture) {
+    test::WriteBmp24(folder_ / "bw.bmp", test::GreyPicture({{0, 255}}));
+    Open(folder_ / "bw.bmp");
+    Find<QRadioButton>("MeshRadioButton")->click();
+    struct TCase {
+        const char* base;
+        const char* step;
+        std::size_t triangles;
+    };
+    // 2 x 1 pixels: 2 cells of 2 triangles; a base adds 2 for each of 6 edge cells and a bottom
+    // of 4.
+    const TCase cases[] = {{"", "1", 4}, {"0.5", "1", 4 + 12 + 4}, {"", "2", 2}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.base) + " / " + c.step);
+        Edit("MeshBaseEdit")->setText(c.base);
+        Edit("MeshStepEdit")->setText(c.step);
+        Click("Button1");
+        EXPECT_TRUE(dialogs_.errorReports.isEmpty())
+            << dialogs_.errorReports.join("; ").toStdString();
+        EXPECT_EQ(test::ReadFile(folder_ / "bw+.stl").size(), 84 + 50 * c.triangles);
+        EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"bw+.stl", "bw.bmp"}));
     }
 }
 

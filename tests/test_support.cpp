@@ -161,6 +161,33 @@ std::vector<TEntity> EntitiesOf(const std::string& drawing, const std::string& t
         TEntity entity{type, {}};
         expect("  8");
         expect("0");
+        if (type == "POLYLINE") {
+            // A 3D polyline whose vertices follow; its own point is the zero elevation.
+            expect(" 66");
+            expect("     1");
+            for (const char* code : {" 10", " 20", " 30"}) {
+                expect(code);
+                expect(" 0.00000000000000E+0000");
+            }
+            expect(" 70");
+            expect("     8");
+            expect("  0");
+            while (i < lines.size() && lines[i] == "VERTEX") {
+                next();
+                expect("  8");
+                expect("0");
+                coordinate(entity, " 10");
+                coordinate(entity, " 20");
+                coordinate(entity, " 30");
+                expect(" 70");
+                expect("    32");
+                expect("  0");
+            }
+            expect("SEQEND");
+            expect("  0");
+            entities.push_back(entity);
+            continue;
+        }
         coordinate(entity, " 10");
         coordinate(entity, " 20");
         coordinate(entity, " 30");
@@ -185,6 +212,13 @@ TEntity Line(double x1, double y1, double z1, double x2, double y2, double z2) {
 
 TEntity Point(double x, double y, double z) {
     return {"POINT", {x, y, z}};
+}
+
+TEntity Polyline(std::initializer_list<std::array<double, 3>> vertices) {
+    TEntity polyline{"POLYLINE", {}};
+    for (const auto& vertex : vertices)
+        polyline.coordinates.insert(polyline.coordinates.end(), vertex.begin(), vertex.end());
+    return polyline;
 }
 
 std::string ShippedTemplate() {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <map>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -45,7 +47,8 @@ class TTempFolder {
     std::filesystem::path path_;
 };
 
-/// One entity of a drawing: its type and its coordinates in the order written.
+/// One entity of a drawing: its type and its coordinates in the order written (a POLYLINE's
+/// are its vertices').
 struct TEntity {
     std::string type;
     std::vector<double> coordinates;
@@ -60,6 +63,8 @@ std::vector<TEntity> EntitiesOf(const std::string& drawing, const std::string& t
 TEntity Line(double x1, double y1, double z1, double x2, double y2, double z2);
 /// A POINT at (x, y, z).
 TEntity Point(double x, double y, double z);
+/// A 3D POLYLINE through the vertices, each (x, y, z): its coordinates are theirs in order.
+TEntity Polyline(std::initializer_list<std::array<double, 3>> vertices);
 
 /// The header template shipped with the program.
 std::string ShippedTemplate();

@@ -27,6 +27,7 @@
 #include "picture_image.h"
 #include "picture_loader.h"
 #include "run_export.h"
+#include "stl_mesh.h"
 #include "template_lookup.h"
 #include "ui_form1.h"
 #include "window_messages.h"
@@ -117,6 +118,10 @@ TForm1::TForm1(TDialogs& dialogs, TScreenSampler& sampler, QWidget* parent)
     connect(ui_->Edit5, &QLineEdit::returnPressed, this, &TForm1::Edit5KeyPress);
     setAcceptDrops(true);
     QCoreApplication::instance()->installEventFilter(this);
+    // Each mode's own settings can be changed only while the mode is chosen.
+    connect(ui_->RadioButton3, &QRadioButton::toggled, ui_->PolylineCheckBox, &QWidget::setEnabled);
+    connect(ui_->MeshRadioButton, &QRadioButton::toggled, ui_->MeshBaseEdit, &QWidget::setEnabled);
+    connect(ui_->MeshRadioButton, &QRadioButton::toggled, ui_->MeshStepEdit, &QWidget::setEnabled);
     Timer1->start();
 }
 
@@ -155,6 +160,8 @@ TReliefSettings TForm1::SettingsFromControls() const {
     } else {
         settings.mode = TExportMode::emLineProfiles;
     }
+    if (ui_->PolylineCheckBox->isChecked())
+        settings.geometry = TProfileGeometry::pgPolylines;
     settings.decimalSeparator = LocaleDecimalSeparator();
     return settings;
 }
@@ -168,19 +175,32 @@ void TForm1::Button1Click() {
         const TReliefSettings settings = SettingsFromControls();
         document_.ReliefSign = ReliefSign(settings);
         const TPicture8 none;
-        CheckOutputIsNotPicture(document_.PicturePath.toStdString(),
-                                document_.OutputPath.toStdString());
+        const bool mesh = ui_->MeshRadioButton->isChecked();
+        // The mesh goes beside the drawing's name, and nowhere before a picture is opened.
+        const QString output =
+            mesh && !document_.PicturePath.isEmpty()
+                ? Text(DeriveMeshPath(document_.PicturePath.toStdString()))
+                : (mesh ? QString() : document_.OutputPath);
+        CheckOutputIsNotPicture(document_.PicturePath.toStdString(), output.toStdString());
         const TBusy busy(busy_);
         TLongTask task(dialogs_, QStringLiteral("Экспорт"), progressDelay_);
         const TCurrentTask current(task_, task);
         stopQuestion_ = QStringLiteral("Идёт экспорт. Остановить его и закрыть окно?");
         QElapsedTimer clock;
         clock.start();
-        const QString output = document_.OutputPath;
+        const TPicture8& picture = document_.Picture ? *document_.Picture : none;
         platform::TSystemPendingDrawings drawings;
-        const TExportResult result = RunExport(
-            settings, document_.Picture ? *document_.Picture : none, document_.PictureWidth,
-            document_.PictureHeight, output.toStdString(), TemplatePath(), &task, &drawings);
+        TExportResult result;
+        if (mesh) {
+            const TMeshOptions options{
+                ParseMeshStep(ui_->MeshStepEdit->text().toStdString()),
+                ParseMeshBase(ui_->MeshBaseEdit->text().toStdString(), settings.decimalSeparator)};
+            result =
+                RunMeshExport(settings, options, picture, output.toStdString(), &task, &drawings);
+        } else {
+            result = RunExport(settings, picture, document_.PictureWidth, document_.PictureHeight,
+                               output.toStdString(), TemplatePath(), &task, &drawings);
+        }
         ui_->ExportStatus->setText(ExportSummary(QFileInfo(output).fileName(), result.entities,
                                                  result.bytes,
                                                  static_cast<double>(clock.nsecsElapsed()) / 1e9));

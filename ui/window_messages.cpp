@@ -81,6 +81,10 @@ QString BoxLabel(TSettingField field) {
             return QStringLiteral("«шаг между строками»");
         case TSettingField::sfThreshold:
             return QStringLiteral("«граница»");
+        case TSettingField::sfMeshStep:
+            return QStringLiteral("«шаг сетки»");
+        case TSettingField::sfMeshBase:
+            return QStringLiteral("«основание»");
         case TSettingField::sfNone:
             break;
     }
@@ -104,6 +108,29 @@ QString ConversionMessage(const TConversionFault& fault, const QString& decimalS
                        "16 777 216 строк: экспорт шёл бы часами.\nУменьшите высоту в "
                        "поле «габариты матрицы (х у)» или увеличьте "
                        "«шаг между строками».")
+                .arg(Quoted(fault.text));
+        case TConversionProblem::cpNotAWholeStep:
+            return QStringLiteral("%1 ожидается целое число не меньше 1, а введено %2.")
+                .arg(where, Quoted(fault.text));
+        case TConversionProblem::cpNotAboveZero:
+            return QStringLiteral(
+                       "%1 ожидается число больше нуля (пустое поле: без основания), а введено "
+                       "%2.")
+                .arg(where, Quoted(fault.text));
+        case TConversionProblem::cpMeshTooFine:
+            return QStringLiteral(
+                       "При масштабе %1 углы пикселей в STL-файле сливаются: его одинарная "
+                       "точность их не различает.\nУвеличьте «масштаб».")
+                .arg(Quoted(fault.text));
+        case TConversionProblem::cpMeshTooLarge:
+            return QStringLiteral(
+                       "При шаге сетки %1 треугольников больше, чем STL-файл может "
+                       "сосчитать.\nУвеличьте «шаг сетки».")
+                .arg(Quoted(fault.text));
+        case TConversionProblem::cpMeshBaseTooThin:
+            return QStringLiteral(
+                       "Основание %1 слишком тонкое: в одинарной точности STL-файла его дно не "
+                       "отличить от рельефа.\nУвеличьте «основание».")
                 .arg(Quoted(fault.text));
         case TConversionProblem::cpNotFinite:
         case TConversionProblem::cpOther:

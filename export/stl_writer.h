@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "export_files.h"
+
+namespace relief {
+
+/// A corner of a mesh in single precision, as STL stores it.
+struct TMeshVertex {
+    float x = 0;
+    float y = 0;
+    float z = 0;
+    bool operator==(const TMeshVertex&) const = default;
+};
+
+/// Writes a binary STL: an 80-byte header, the triangle count, then 50 bytes a triangle (its
+/// unit normal and three corners, 32-bit little-endian reals, and a zero attribute). Triangles
+/// are gathered in a block of about a mebibyte and handed to the sink in one call.
+class TStlWriter {
+  public:
+    static constexpr std::size_t kHeaderSize = 84;
+    static constexpr std::size_t kTriangleSize = 50;
+
+    /// Writes the header for `triangles` triangles, the number that must follow.
+    TStlWriter(TOutputSink& sink, std::uint32_t triangles);
+
+    /// A triangle whose corners run counter-clockwise seen from the side its normal faces.
+    void Triangle(const TMeshVertex& a, const TMeshVertex& b, const TMeshVertex& c);
+    /// Hands every gathered byte to the sink; throws std::logic_error when the count written
+    /// differs from the count announced.
+    void Finish();
+
+    std::int64_t TrianglesWritten() const { return written_; }
+    /// Bytes so far, handed to the sink or not.
+    std::int64_t BytesWritten() const {
+        return static_cast<std::int64_t>(kHeaderSize) +
+               written_ * static_cast<std::int64_t>(kTriangleSize);
+    }
+
+  private:
+    static constexpr std::size_t kBlockTriangles = (std::size_t{1} << 20) / kTriangleSize;
+
+    void Flush();
+
+    TOutputSink& sink_;
+    std::uint32_t announced_;
+    std::int64_t written_ = 0;
+    std::unique_ptr<char[]> block_;
+    std::size_t used_ = 0;
+};
+
+}  // namespace relief
