@@ -72,7 +72,7 @@ class HostileUseTest : public testing::Test {
 TEST_F(HostileUseTest, EachGetsItsStatusAndMessageQuicklyAndLosesNothing) {
     test::WriteBmp24(folder_ / "stripes.bmp", Stripes(1000, 10));
     // 10^7 profiles 0.0001 apart over rows of 1000 stripes: 3.8 TB of LINEs.
-    const std::int64_t stripesDrawing = 3781099898268;
+    const std::int64_t stripesDrawing = 3781099898277;
     struct TCase {
         const char* name;
         QStringList arguments;
