@@ -4,6 +4,7 @@
 #include "matrix_sizing.h"
 #include "output_name.h"
 #include "picture_loader.h"
+#include "render_view.h"
 #include "run_export.h"
 
 namespace relief::cli {
@@ -37,11 +38,20 @@ TConversionOutcome ConvertPicture(const TCliRequest& request, const std::string&
     try {
         const TPicture8 picture = LoadPicture(picturePath);
         const TReliefSettings settings = SizedSettings(request, picture);
+        std::string viewReport;
+        if (request.render) {
+            viewReport = RenderPictureView(*request.render, RenderPathFor(request, picturePath),
+                                           picture, settings);
+            if (!request.outputPath)
+                return {kExitSuccess, viewReport};
+            viewReport = "; " + viewReport;
+        }
         const std::string output = request.outputPath.value_or(DeriveOutputPath(picturePath));
         const TExportResult result =
             RunExport(settings, picture, picture.Width(), picture.Height(), output,
                       request.templatePath.value_or(defaultTemplate), progress);
-        return {kExitSuccess, output + ": " + std::to_string(result.entities) + " entities"};
+        return {kExitSuccess,
+                output + ": " + std::to_string(result.entities) + " entities" + viewReport};
     } catch (const TProgramMessage& message) {
         return {kExitProgramMessage, message.what()};
     } catch (const std::exception& error) {

@@ -19,6 +19,8 @@
 #include "output_name.h"
 #include "picture_image.h"
 #include "picture_loader.h"
+#include "relief_preview.h"
+#include "relief_view.h"
 #include "run_export.h"
 #include "ui_form1.h"
 
@@ -76,10 +78,40 @@ TForm1::TForm1(TDialogs& dialogs, TScreenSampler& sampler, QWidget* parent)
     connect(ui_->Edit3, &QLineEdit::returnPressed, this, &TForm1::Edit3KeyPress);
     connect(ui_->Edit4, &QLineEdit::returnPressed, this, &TForm1::Edit4KeyPress);
     connect(ui_->Edit5, &QLineEdit::returnPressed, this, &TForm1::Edit5KeyPress);
+    ConnectReliefView();
     Timer1->start();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    // The view's work reads the picture, which goes before the view does.
+    reliefPreview_->SetPicture(nullptr, 0, 0);
+}
+
+void TForm1::ConnectReliefView() {
+    reliefPreview_ = new TReliefPreview(
+        *ui_->ReliefView1, *ui_->ReliefFigures, [this] { return SettingsFromControls(); },
+        {{TViewField::vfMaxDepth, ui_->Edit2},
+         {TViewField::vfScale, ui_->Edit5},
+         {TViewField::vfMatrixHeight, ui_->Edit4},
+         {TViewField::vfLineStep, ui_->Edit6},
+         {TViewField::vfThreshold, ui_->Edit7}},
+        this);
+    for (QLineEdit* box : {ui_->Edit2, ui_->Edit4, ui_->Edit5, ui_->Edit6, ui_->Edit7})
+        connect(box, &QLineEdit::textChanged, reliefPreview_, &TReliefPreview::SettingsChanged);
+    for (QRadioButton* button : {ui_->RadioButton1, ui_->RadioButton2, ui_->RadioButton3,
+                                 ui_->RadioButton4, ui_->RadioButton5}) {
+        connect(button, &QRadioButton::toggled, reliefPreview_, &TReliefPreview::SettingsChanged);
+    }
+    connect(ui_->ReliefViewButton, &QRadioButton::toggled, this, [this](bool relief) {
+        ui_->PictureStack->setCurrentIndex(relief ? 1 : 0);
+        reliefPreview_->SetActive(relief);
+    });
+}
+
+void TForm1::ShowPictureInRelief() {
+    reliefPreview_->SetPicture(document_.Picture ? &*document_.Picture : nullptr,
+                               document_.PictureWidth, document_.PictureHeight);
+}
 
 template <typename TCommand>
 void TForm1::Guarded(TCommand&& command) {
@@ -168,6 +200,8 @@ void TForm1::Button2Click() {
     const QString chosen = dialogs_.ChooseFileToOpen(OpenFilter());
     if (chosen.isEmpty())
         return;
+    // The relief view reads the picture on other threads until it lets go of it.
+    reliefPreview_->SetPicture(nullptr, 0, 0);
     // A cancelled load puts all of this back.
     const QString previousPath = document_.PicturePath;
     const QString previousOutput = document_.OutputPath;
@@ -187,8 +221,10 @@ void TForm1::Button2Click() {
         document_.OutputPath = previousOutput;
         ui_->Edit1->setText(previousShown);
         document_.Picture = std::move(previousPicture);
+        ShowPictureInRelief();
         return;
     } catch (const std::exception& error) {
+        ShowPictureInRelief();
         dialogs_.ShowErrorReport(Text(error.what()));
         return;
     }
@@ -201,6 +237,7 @@ void TForm1::Button2Click() {
     document_.PictureWidth = picture.Width();
     document_.PictureHeight = picture.Height();
     zoom_matr();
+    ShowPictureInRelief();
 }
 
 void TForm1::zoom_matr() {

@@ -20,6 +20,8 @@ class TForm1;
 
 namespace relief::ui {
 
+class TReliefPreview;
+
 /// What the commands of the window share: the opened picture and the paths derived from it.
 struct TDocumentState {
     std::optional<TPicture8> Picture;  // none until a picture is opened; empty after a failed load
@@ -73,6 +75,10 @@ class TForm1 : public QWidget {
     /// Reads the picture on another thread while this one keeps the window alive; throws
     /// TExportCancelled when the user cancels, leaving the reading to finish unseen.
     TPicture8 LoadKeepingWindowAlive(const QString& path);
+    /// Builds the relief view's keeper and makes every setting and the view switch reach it.
+    void ConnectReliefView();
+    /// Tells the relief view the picture the document holds now.
+    void ShowPictureInRelief();
 
     std::unique_ptr<Ui::TForm1> ui_;
     TDialogs& dialogs_;
@@ -84,6 +90,7 @@ class TForm1 : public QWidget {
     // An export or a load is running: the window repaints, but no other command runs.
     bool busy_ = false;
     std::chrono::milliseconds progressDelay_{500};
+    TReliefPreview* reliefPreview_ = nullptr;
 };
 
 /// The user's decimal separator, read anew for each command.

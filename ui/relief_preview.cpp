@@ -1,0 +1,162 @@
+#include "relief_preview.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+
+#include "relief_view.h"
+#include "view_figures.h"
+
+namespace relief::ui {
+namespace {
+
+const char* const kWrongProperty = "reliefWrong";
+const char* const kWrongStyle = "QLineEdit { background: #ffc8c0; }";
+
+/// The box's caption in the window.
+QString Caption(TViewField field) {
+    switch (field) {
+        case TViewField::vfMaxDepth:
+            return "МАХ глубина/высота";
+        case TViewField::vfScale:
+            return "масштаб";
+        case TViewField::vfMatrixHeight:
+            return "высота матрицы";
+        case TViewField::vfLineStep:
+            return "шаг между строками";
+        case TViewField::vfThreshold:
+            return "граница";
+    }
+    return {};
+}
+
+}  // namespace
+
+TReliefPreview::TReliefPreview(TReliefView& view, QLabel& figures,
+                               std::function<TReliefSettings()> readSettings,
+                               std::map<TViewField, QLineEdit*> boxes, QObject* parent)
+    : QObject(parent),
+      view_(view),
+      figures_(figures),
+      readSettings_(std::move(readSettings)),
+      boxes_(std::move(boxes)) {
+    setObjectName("ReliefPreview");
+    picturePool_.setMaxThreadCount(1);
+    // Room for every line it may show, so the view never changes size while the user types.
+    figures_.setFixedHeight(3 * figures_.fontMetrics().lineSpacing() + 4);
+    connect(&view_, &TReliefView::FrameShown, this, &TReliefPreview::ShowFigures);
+    ShowFigures();
+}
+
+TReliefPreview::~TReliefPreview() {
+    StopPictureWork();
+}
+
+void TReliefPreview::StopPictureWork() {
+    stop_ = true;
+    picturePool_.waitForDone();
+    stop_ = false;
+}
+
+void TReliefPreview::SetPicture(const TPicture8* picture, int pictureWidth, int pictureHeight) {
+    StopPictureWork();
+    ++generation_;
+    picture_ = picture;
+    pictureWidth_ = pictureWidth;
+    pictureHeight_ = pictureHeight;
+    grid_.reset();
+    drawn_.reset();
+    view_.Clear();
+    building_ = picture_ != nullptr;
+    ShowFigures();
+    if (!picture_)
+        return;
+    picturePool_.start([this, picture, generation = generation_] {
+        auto grid = std::make_shared<const TReliefGrid>(*picture, kViewCellBudget, &stop_);
+        QMetaObject::invokeMethod(
+            this, [this, grid, generation] { GridBuilt(grid, generation); }, Qt::QueuedConnection);
+    });
+}
+
+void TReliefPreview::GridBuilt(std::shared_ptr<const TReliefGrid> grid, std::uint64_t generation) {
+    if (generation != generation_)
+        return;
+    building_ = false;
+    if (!grid->Complete())
+        return;
+    grid_ = std::move(grid);
+    Refresh();
+}
+
+void TReliefPreview::SetActive(bool active) {
+    active_ = active;
+    Refresh();
+}
+
+void TReliefPreview::SettingsChanged() {
+    Refresh();
+}
+
+bool TReliefPreview::Busy() const {
+    return building_ || view_.Busy();
+}
+
+void TReliefPreview::Refresh() {
+    if (!active_ || !grid_) {
+        MarkBoxes({});
+        return;
+    }
+    TViewReading reading = ReadViewSettings(readSettings_(), grid_->PictureWidth());
+    MarkBoxes(reading.problems);
+    problems_ = std::move(reading.problems);
+    if (reading.settings) {
+        drawn_ = reading.settings;
+        view_.Show(grid_, *reading.settings);
+    }
+    ShowFigures();
+}
+
+void TReliefPreview::MarkBoxes(const std::vector<TViewProblem>& problems) {
+    for (const auto& [field, box] : boxes_) {
+        const TViewProblem* problem = nullptr;
+        for (const TViewProblem& each : problems) {
+            if (each.field == field)
+                problem = &each;
+        }
+        const bool wrong = problem != nullptr;
+        const QString why = wrong ? QString::fromStdString(problem->message) : QString();
+        // Restyling a box on every key press would flicker it.
+        if (box->property(kWrongProperty).toBool() == wrong && box->toolTip() == why)
+            continue;
+        box->setProperty(kWrongProperty, wrong);
+        box->setStyleSheet(wrong ? kWrongStyle : "");
+        box->setToolTip(why);
+    }
+}
+
+void TReliefPreview::ShowFigures() {
+    if (!picture_) {
+        figures_.setText("откройте рисунок, чтобы увидеть рельеф");
+        return;
+    }
+    if (!grid_ || !drawn_) {
+        figures_.setText(building_ ? "рельеф строится…" : "");
+        return;
+    }
+    const std::string separator = QLocale().decimalPoint().toStdString();
+    QStringList lines;
+    TReliefFrame frame;
+    frame.profiles = view_.Profiles();
+    frame.profileEvery = view_.ProfileEvery();
+    frame.lastProfile = view_.LastProfile();
+    lines << QString::fromStdString(ReliefFigures(*grid_, *drawn_, frame, separator));
+    if (!problems_.empty()) {
+        QStringList boxes;
+        for (const TViewProblem& problem : problems_)
+            boxes << Caption(problem.field);
+        lines << "не применено, исправьте: " + boxes.join(", ");
+    }
+    figures_.setText(lines.join('\n'));
+}
+
+}  // namespace relief::ui
