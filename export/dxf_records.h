@@ -29,6 +29,8 @@ inline constexpr char kEndY[] = "\r\n 21\r\n";
 inline constexpr char kEndZ[] = "\r\n 31\r\n";
 inline constexpr char kLastValueEnd[] = "\r\n";
 inline constexpr char kNextEntity[] = "  0\r\n";
+// The trailer's middle line is the single character "0", not a right-aligned group code.
+inline constexpr char kTrailer[] = "ENDSEC\r\n0\r\nEOF\r\n";
 
 template <std::size_t N>
 char* Put(char* at, const char (&literal)[N]) {

@@ -116,7 +116,7 @@ void TDxfWriter::WritePoints(const TPointRun& run, std::size_t count) {
 }
 
 void TDxfWriter::WriteTrailer() {
-    Append("ENDSEC\r\n0\r\nEOF\r\n");
+    Append(dxf_records::kTrailer);
 }
 
 }  // namespace relief

@@ -11,24 +11,6 @@
 namespace relief {
 namespace {
 
-/// The pixel row of profile position y: Round(y / s); fails on a zero or unconvertible
-/// scale, or a quotient beyond any row number.
-std::int64_t ProfileRow(double y, const TReliefSettings& settings) {
-    TFixed4 scale;
-    try {
-        scale = ParseFixed4(settings.scale, settings.decimalSeparator);
-    } catch (const TConversionError&) {
-        throw TProgramMessage(kScaleMessage);
-    }
-    if (scale.IsZero())
-        throw TProgramMessage(kScaleMessage);
-    const std::optional<std::int64_t> row =
-        RoundHalfEven(static_cast<TExtended>(y) / scale.ToExtended());
-    if (!row)
-        throw TProgramMessage(kScaleMessage);
-    return *row;
-}
-
 /// What the profiles write, made once: the height and its text for each colour sum, the X text
 /// of every column a profile reaches (-1 to W + 1).
 struct TProfileTexts {
@@ -77,6 +59,26 @@ std::int64_t WriteProfile(TDxfWriter& writer, TProfileTexts& texts, const TRgb* 
 }
 
 }  // namespace
+
+TFixed4 ProfileScale(const TReliefSettings& settings) {
+    TFixed4 scale;
+    try {
+        scale = ParseFixed4(settings.scale, settings.decimalSeparator);
+    } catch (const TConversionError&) {
+        throw TProgramMessage(kScaleMessage);
+    }
+    if (scale.IsZero())
+        throw TProgramMessage(kScaleMessage);
+    return scale;
+}
+
+std::int64_t ProfileRow(double y, TFixed4 scale) {
+    const std::optional<std::int64_t> row =
+        RoundHalfEven(static_cast<TExtended>(y) / scale.ToExtended());
+    if (!row)
+        throw TProgramMessage(kScaleMessage);
+    return *row;
+}
 
 double CheckedLineStep(TFixed4 lineStep, const TReliefSettings& settings) {
     const double step = std::fabs(lineStep.ToDouble());
@@ -135,7 +137,7 @@ void ExportLineProfiles(TDxfWriter& writer, const TReliefSettings& settings,
         if (bound.Compare(y) < 0)
             break;
 
-        const std::int64_t row = ProfileRow(y, settings);
+        const std::int64_t row = ProfileRow(y, ProfileScale(settings));
         if (!texts) {
             texts.emplace(THeightTable(ParseFixed4(settings.maxDepth, settings.decimalSeparator),
                                        ReliefSign(settings)),

@@ -12,6 +12,14 @@ inline constexpr const char* kScaleMessage = "маштаб не должен б�
 /// The message shown when the line step cannot carry the profiles to the bound.
 inline constexpr const char* kLineStepMessage = "шаг между строками не должен быть равен нулю!";
 
+/// The scale that places profiles on pixel rows; throws TProgramMessage (kScaleMessage) when
+/// it does not convert or is zero.
+TFixed4 ProfileScale(const TReliefSettings& settings);
+
+/// The pixel row of profile position y: Round(y / scale); throws TProgramMessage
+/// (kScaleMessage) when the quotient lies beyond any row number.
+std::int64_t ProfileRow(double y, TFixed4 scale);
+
 /// The line step (the absolute value of `lineStep`) after checking that it carries y past
 /// the bound text; throws TProgramMessage with kLineStepMessage when it cannot.
 double CheckedLineStep(TFixed4 lineStep, const TReliefSettings& settings);

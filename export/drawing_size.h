@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+#include "picture.h"
+#include "relief_settings.h"
+
+namespace relief {
+
+/// What an export would write, known before it starts.
+struct TDrawingSize {
+    std::int64_t entities = 0;
+    std::int64_t bytes = 0;  // the whole file: the template's copy, the entities, the trailer
+    bool exact = true;       // false: `bytes` and `entities` are an upper bound
+};
+
+/// The drawing RunExport would write with these settings, computed without writing; throws
+/// what the export would throw before its first entity (conversion errors, program messages).
+TDrawingSize MeasureDrawing(const TReliefSettings& settings, const TPicture8& picture,
+                            int pictureWidth, int pictureHeight, std::int64_t templateCopyBytes);
+
+}  // namespace relief
