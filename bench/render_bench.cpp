@@ -76,9 +76,11 @@ void TimeRendering(const TPicture8& picture, int repeat) {
             const TReliefSettings settings{.matrixHeight = std::to_string(picture.Height()),
                                            .mode = mode.mode};
             const TViewReading reading = ReadViewSettings(settings, picture.Width());
+            // Kept from frame to frame, as the window keeps them.
+            TRenderBuffers buffers;
             const double seconds = MedianSeconds(repeat, [&] {
-                const TReliefFrame frame =
-                    RenderRelief(grid, *reading.settings, TViewAngles{}, size.width, size.height);
+                const TReliefFrame frame = RenderRelief(grid, *reading.settings, TViewAngles{},
+                                                        size.width, size.height, &buffers);
                 benchmark::DoNotOptimize(frame.pixels.data());
             });
             std::printf("%-14s %5d x %4d %9.3f %11.3f %7.2f\n", mode.name, size.width, size.height,

@@ -11,6 +11,7 @@
 
 #include "form1_fixture.h"
 #include "relief_preview.h"
+#include "view_figures.h"
 
 namespace relief {
 namespace {
@@ -69,7 +70,17 @@ TEST_F(ReliefViewTest, TheSwitchShowsTheReliefBesideThePictureAndItsFigures) {
     const QImage frame = ShowRelief();
     EXPECT_EQ(stack->currentWidget()->objectName(), "ReliefPage");
     EXPECT_EQ(frame.size(), View()->size() * View()->devicePixelRatio());
-    EXPECT_EQ(Figures(), "матрица 32 x 32 мм, высоты 0 … 50 мм, профилей 33");
+    // The export's figures are those of the drawing it then writes.
+    Click("Button1");
+    const std::string drawing = test::ReadFile(folder_ / "square+.dxf");
+    std::int64_t entities = 0;
+    for (std::size_t at = drawing.find("\r\nLINE\r\n"); at != std::string::npos;
+         at = drawing.find("\r\nLINE\r\n", at + 1))
+        ++entities;
+    EXPECT_EQ(Figures().toStdString(),
+              "матрица 32 x 32 мм, высоты 0 … 50 мм, профилей 33\n" +
+                  ExportFigures(TExportMode::emLineProfiles, entities,
+                                static_cast<std::int64_t>(drawing.size()), true, "."));
 
     Click("PictureViewButton");
     EXPECT_EQ(stack->currentWidget()->objectName(), "ScrollBox1");

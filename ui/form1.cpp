@@ -95,7 +95,7 @@ void TForm1::ConnectReliefView() {
          {TViewField::vfMatrixHeight, ui_->Edit4},
          {TViewField::vfLineStep, ui_->Edit6},
          {TViewField::vfThreshold, ui_->Edit7}},
-        this);
+        TemplatePath(), this);
     for (QLineEdit* box : {ui_->Edit2, ui_->Edit4, ui_->Edit5, ui_->Edit6, ui_->Edit7})
         connect(box, &QLineEdit::textChanged, reliefPreview_, &TReliefPreview::SettingsChanged);
     for (QRadioButton* button : {ui_->RadioButton1, ui_->RadioButton2, ui_->RadioButton3,

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QLocale>
 
+#include "drawing_size.h"
 #include "relief_view.h"
 #include "view_figures.h"
 
@@ -34,12 +35,14 @@ QString Caption(TViewField field) {
 
 TReliefPreview::TReliefPreview(TReliefView& view, QLabel& figures,
                                std::function<TReliefSettings()> readSettings,
-                               std::map<TViewField, QLineEdit*> boxes, QObject* parent)
+                               std::map<TViewField, QLineEdit*> boxes, std::string templatePath,
+                               QObject* parent)
     : QObject(parent),
       view_(view),
       figures_(figures),
       readSettings_(std::move(readSettings)),
-      boxes_(std::move(boxes)) {
+      boxes_(std::move(boxes)),
+      templatePath_(std::move(templatePath)) {
     setObjectName("ReliefPreview");
     picturePool_.setMaxThreadCount(1);
     // Room for every line it may show, so the view never changes size while the user types.
@@ -66,6 +69,9 @@ void TReliefPreview::SetPicture(const TPicture8* picture, int pictureWidth, int 
     pictureHeight_ = pictureHeight;
     grid_.reset();
     drawn_.reset();
+    measuring_ = false;
+    measureWaiting_.reset();
+    exportFigures_.clear();
     view_.Clear();
     building_ = picture_ != nullptr;
     ShowFigures();
@@ -98,7 +104,7 @@ void TReliefPreview::SettingsChanged() {
 }
 
 bool TReliefPreview::Busy() const {
-    return building_ || view_.Busy();
+    return building_ || measuring_ || view_.Busy();
 }
 
 void TReliefPreview::Refresh() {
@@ -106,12 +112,51 @@ void TReliefPreview::Refresh() {
         MarkBoxes({});
         return;
     }
-    TViewReading reading = ReadViewSettings(readSettings_(), grid_->PictureWidth());
+    TReliefSettings settings = readSettings_();
+    TViewReading reading = ReadViewSettings(settings, grid_->PictureWidth());
     MarkBoxes(reading.problems);
     problems_ = std::move(reading.problems);
     if (reading.settings) {
         drawn_ = reading.settings;
         view_.Show(grid_, *reading.settings);
+        Measure(std::move(settings));
+    }
+    ShowFigures();
+}
+
+void TReliefPreview::Measure(TReliefSettings settings) {
+    if (measuring_) {
+        measureWaiting_ = std::move(settings);
+        return;
+    }
+    measuring_ = true;
+    // The picture stays while this runs: SetPicture waits for the pool first.
+    picturePool_.start([this, settings = std::move(settings), picture = picture_,
+                        width = pictureWidth_, height = pictureHeight_, generation = generation_] {
+        std::string text;
+        try {
+            const TDrawingSize size =
+                MeasureDrawing(settings, *picture, width, height, TemplateCopyBytes(templatePath_));
+            text = ExportFigures(settings.mode, size.entities, size.bytes, size.exact,
+                                 settings.decimalSeparator);
+        } catch (const std::exception& error) {
+            text = std::string("экспорт: ") + error.what();
+        }
+        QMetaObject::invokeMethod(
+            this, [this, text, generation] { Measured(text, generation); }, Qt::QueuedConnection);
+    });
+}
+
+void TReliefPreview::Measured(const std::string& text, std::uint64_t generation) {
+    // A count for the picture before: SetPicture has already set all of this afresh.
+    if (generation != generation_)
+        return;
+    measuring_ = false;
+    exportFigures_ = text;
+    if (measureWaiting_) {
+        TReliefSettings next = std::move(*measureWaiting_);
+        measureWaiting_.reset();
+        Measure(std::move(next));
     }
     ShowFigures();
 }
@@ -150,6 +195,8 @@ void TReliefPreview::ShowFigures() {
     frame.profileEvery = view_.ProfileEvery();
     frame.lastProfile = view_.LastProfile();
     lines << QString::fromStdString(ReliefFigures(*grid_, *drawn_, frame, separator));
+    lines << QString::fromStdString(exportFigures_.empty() ? "экспорт: считается…"
+                                                           : exportFigures_);
     if (!problems_.empty()) {
         QStringList boxes;
         for (const TViewProblem& problem : problems_)

@@ -30,10 +30,12 @@ class TReliefPreview : public QObject {
     Q_OBJECT
 
   public:
-    /// `boxes`: the edit box holding each setting.
+    /// `boxes`: the edit box holding each setting; `templatePath`: the header template the
+    /// export copies, whose size counts in the export's figures.
     TReliefPreview(TReliefView& view, QLabel& figures,
                    std::function<TReliefSettings()> readSettings,
-                   std::map<TViewField, QLineEdit*> boxes, QObject* parent);
+                   std::map<TViewField, QLineEdit*> boxes, std::string templatePath,
+                   QObject* parent);
     /// Waits for any work still reading the picture.
     ~TReliefPreview() override;
 
@@ -50,6 +52,10 @@ class TReliefPreview : public QObject {
   private:
     void GridBuilt(std::shared_ptr<const TReliefGrid> grid, std::uint64_t generation);
     void Refresh();
+    /// Counts what the export of `settings` would write, on the picture's thread; a request
+    /// made while one is counted replaces any other waiting.
+    void Measure(TReliefSettings settings);
+    void Measured(const std::string& text, std::uint64_t generation);
     void MarkBoxes(const std::vector<TViewProblem>& problems);
     void ShowFigures();
     void StopPictureWork();
@@ -58,6 +64,7 @@ class TReliefPreview : public QObject {
     QLabel& figures_;
     std::function<TReliefSettings()> readSettings_;
     std::map<TViewField, QLineEdit*> boxes_;
+    std::string templatePath_;
     const TPicture8* picture_ = nullptr;
     int pictureWidth_ = 0;
     int pictureHeight_ = 0;
@@ -66,6 +73,9 @@ class TReliefPreview : public QObject {
     std::vector<TViewProblem> problems_;
     bool active_ = false;
     bool building_ = false;
+    bool measuring_ = false;
+    std::optional<TReliefSettings> measureWaiting_;
+    std::string exportFigures_;
     // Counts pictures: work finished for an earlier one is dropped.
     std::uint64_t generation_ = 0;
     std::atomic<bool> stop_{false};

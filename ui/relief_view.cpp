@@ -76,7 +76,7 @@ void TReliefView::Start(TJob job) {
     drawing_ = true;
     pool_.start([this, job = std::move(job)] {
         TReliefFrame frame =
-            RenderRelief(*job.grid, job.settings, job.angles, job.width, job.height);
+            RenderRelief(*job.grid, job.settings, job.angles, job.width, job.height, &buffers_);
         QImage image = ImageOfFrame(frame);
         image.setDevicePixelRatio(job.pixelRatio);
         frame.pixels = {};

@@ -83,6 +83,8 @@ class TReliefView : public QWidget {
     QPoint dragFrom_;
     bool drawing_ = false;
     std::optional<TJob> waiting_;
+    // Used by the drawing thread only, one frame at a time.
+    TRenderBuffers buffers_;
     QThreadPool pool_;
 };
 

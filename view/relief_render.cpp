@@ -26,14 +26,6 @@ constexpr TColor kPaper{232, 232, 226};
 constexpr TColor kProfileInk{150, 24, 12};
 constexpr TColor kPointInk{20, 20, 24};
 
-/// A position on the screen in pixels, how near the viewer it lies and how bright it is.
-struct TScreenPoint {
-    float x = 0;
-    float y = 0;
-    float depth = 0;
-    float shade = 1;
-};
-
 std::uint32_t Pack(TColor color, float shade) {
     auto channel = [shade](float value) {
         return static_cast<std::uint32_t>(std::clamp(value * shade, 0.0f, 255.0f));
@@ -83,14 +75,16 @@ class TCamera {
 /// Pixels with a depth buffer: nearer things hide farther ones.
 class TCanvas {
   public:
-    TCanvas(TReliefFrame& frame)
-        : frame_(frame), depth_(frame.pixels.size(), -std::numeric_limits<float>::infinity()) {}
+    TCanvas(TReliefFrame& frame, std::vector<float>& depth) : frame_(frame), depth_(depth) {
+        depth_.assign(frame.pixels.size(), -std::numeric_limits<float>::infinity());
+    }
 
-    /// Fills a triangle, its brightness and depth interpolated from its corners.
-    void Triangle(const TScreenPoint& a, const TScreenPoint& b, const TScreenPoint& c,
-                  TColor color) {
+    /// Fills a triangle, its brightness and depth interpolated from its corners, unless its
+    /// winding is the opposite of `facing` (0: draw either way).
+    void Triangle(const TScreenPoint& a, const TScreenPoint& b, const TScreenPoint& c, TColor color,
+                  float facing) {
         const float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-        if (!(std::fabs(area) > 1e-9f))
+        if (!(std::fabs(area) > 1e-9f) || area * facing < 0)
             return;
         const int x0 = std::max(0, static_cast<int>(std::ceil(std::min({a.x, b.x, c.x}) - 0.5f)));
         const int x1 = std::min(frame_.width - 1,
@@ -205,41 +199,49 @@ class TCanvas {
     }
 
     TReliefFrame& frame_;
-    std::vector<float> depth_;
+    std::vector<float>& depth_;
 };
 
-/// The grid's nodes: a node per block at the middle of its pixels, then one more column and
-/// row at the picture's width and height, which read white like the export's extra ones.
+/// The grid's nodes: one per block at the middle of its pixels, then one more column and row
+/// at the picture's width and height, which read white like the export's extra ones. The
+/// surface is drawn through every `stride`-th of them and the extra ones.
 struct TNodes {
-    TNodes(const TReliefGrid& grid, const TViewSettings& settings)
-        : columns(grid.Columns() + 1), rows(grid.Rows() + 1) {
-        const double pictureHeight = grid.PictureHeight();
-        x.resize(static_cast<std::size_t>(columns));
-        for (int i = 0; i < columns; ++i) {
-            const double column =
-                i < grid.Columns()
-                    ? (grid.BlockStart(i) + grid.BlockEnd(i, grid.PictureWidth()) - 1) / 2.0
-                    : grid.PictureWidth();
-            x[static_cast<std::size_t>(i)] = ScaledCoordinate(settings.scale, column);
+    TNodes(const TReliefGrid& grid, const TViewSettings& settings) {
+        const int width = grid.PictureWidth();
+        const int height = grid.PictureHeight();
+        for (int i = 0; i <= grid.Columns(); ++i) {
+            const double column = i < grid.Columns()
+                                      ? (grid.BlockStart(i) + grid.BlockEnd(i, width) - 1) / 2.0
+                                      : width;
+            x.push_back(ScaledCoordinate(settings.scale, column));
         }
-        y.resize(static_cast<std::size_t>(rows));
-        for (int j = 0; j < rows; ++j) {
-            const double row =
-                j < grid.Rows()
-                    ? (grid.BlockStart(j) + grid.BlockEnd(j, grid.PictureHeight()) - 1) / 2.0
-                    : grid.PictureHeight();
-            y[static_cast<std::size_t>(j)] = pictureHeight - ScaledCoordinate(settings.scale, row);
+        for (int j = 0; j <= grid.Rows(); ++j) {
+            const double row = j < grid.Rows()
+                                   ? (grid.BlockStart(j) + grid.BlockEnd(j, height) - 1) / 2.0
+                                   : height;
+            y.push_back(height - ScaledCoordinate(settings.scale, row));
         }
-    }
-    std::size_t Index(int column, int row) const {
-        return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) +
-               static_cast<std::size_t>(column);
     }
 
-    int columns;
-    int rows;
-    std::vector<double> x;
-    std::vector<double> y;
+    /// Takes every `stride`-th column and row, and always the last.
+    void Thin(int stride) {
+        auto pick = [stride](std::size_t count, std::vector<int>& picked) {
+            picked.clear();
+            for (std::size_t i = 0; i + 1 < count; i += static_cast<std::size_t>(stride))
+                picked.push_back(static_cast<int>(i));
+            picked.push_back(static_cast<int>(count - 1));
+        };
+        pick(x.size(), columns);
+        pick(y.size(), rows);
+    }
+    std::size_t Index(std::size_t column, std::size_t row) const {
+        return row * columns.size() + column;
+    }
+
+    std::vector<double> x;     // of each grid column and the extra one
+    std::vector<double> y;     // of each grid row and the extra one
+    std::vector<int> columns;  // the grid columns the surface is drawn through
+    std::vector<int> rows;
 };
 
 /// The colour sum of a node: its block's mean, white in the extra column and row.
@@ -301,7 +303,7 @@ void DrawProfile(TCanvas& canvas, const TCamera& camera, const TReliefGrid& grid
     const bool inside = row && *row >= 0 && *row < grid.PictureHeight();
     const double worldY = grid.PictureHeight() - y;
     TScreenPoint previous;
-    for (int column = 0; column < nodes.columns; ++column) {
+    for (const int column : nodes.columns) {
         const int sum = inside && column < grid.Columns()
                             ? grid.RowSum(static_cast<int>(*row), column)
                             : kWhiteSum;
@@ -316,7 +318,8 @@ void DrawProfile(TCanvas& canvas, const TCamera& camera, const TReliefGrid& grid
 }  // namespace
 
 TReliefFrame RenderRelief(const TReliefGrid& grid, const TViewSettings& settings,
-                          const TViewAngles& angles, int width, int height) {
+                          const TViewAngles& angles, int width, int height,
+                          TRenderBuffers* buffers) {
     TReliefFrame frame;
     if (width < 1 || height < 1)
         return frame;
@@ -330,14 +333,7 @@ TReliefFrame RenderRelief(const TReliefGrid& grid, const TViewSettings& settings
     const bool lines = settings.mode == TExportMode::emLineProfiles;
     const bool flat = settings.mode == TExportMode::emThresholdPoints;
     const THeightTable heights(flat ? TFixed4{} : settings.maxDepth, settings.reliefSign);
-    const TNodes nodes(grid, settings);
-
-    std::vector<double> z(static_cast<std::size_t>(nodes.columns) *
-                          static_cast<std::size_t>(nodes.rows));
-    for (int j = 0; j < nodes.rows; ++j) {
-        for (int i = 0; i < nodes.columns; ++i)
-            z[nodes.Index(i, j)] = heights[NodeSum(grid, i, j)];
-    }
+    TNodes nodes(grid, settings);
     const double lowZ = std::min(heights[grid.DarkestSum()], heights[kWhiteSum]);
     const double highZ = std::max(heights[grid.DarkestSum()], heights[kWhiteSum]);
 
@@ -356,41 +352,74 @@ TReliefFrame RenderRelief(const TReliefGrid& grid, const TViewSettings& settings
     }
     const TCamera camera(angles, bounds.Center(), bounds.Radius(), width, height);
 
+    // A block's sides on the screen: below a pixel or so, several blocks go into each cell
+    // drawn, which looks the same and takes a fraction of the time.
+    const TScreenPoint origin = camera.Project(nodes.x[0], nodes.y[0], 0);
+    const TScreenPoint across = camera.Project(nodes.x[1], nodes.y[0], 0);
+    const TScreenPoint down = camera.Project(nodes.x[0], nodes.y[1], 0);
+    const double blockPixels = std::max(std::hypot(across.x - origin.x, across.y - origin.y),
+                                        std::hypot(down.x - origin.x, down.y - origin.y));
+    const int stride =
+        blockPixels > 0 ? std::max(1, static_cast<int>(std::ceil(1.5 / blockPixels))) : 1;
+    nodes.Thin(stride);
+    const std::size_t columns = nodes.columns.size();
+    const std::size_t rows = nodes.rows.size();
+
+    TRenderBuffers ownBuffers;
+    TRenderBuffers& work = buffers ? *buffers : ownBuffers;
+    std::vector<float>& z = work.heights;
+    z.resize(columns * rows);
+    for (std::size_t j = 0; j < rows; ++j) {
+        for (std::size_t i = 0; i < columns; ++i)
+            z[nodes.Index(i, j)] =
+                static_cast<float>(heights[NodeSum(grid, nodes.columns[i], nodes.rows[j])]);
+    }
+
     // Light from the upper left of the picture and above, as on a relief map: slopes facing
     // its top and left edges are bright, those facing away dark.
     const double lightLength = std::sqrt(1 + 1 + 1.6 * 1.6);
     const double lightX = -1 / lightLength, lightY = 1 / lightLength, lightZ = 1.6 / lightLength;
     const double zRange = highZ - lowZ;
-    std::vector<TScreenPoint> screen(z.size());
-    for (int j = 0; j < nodes.rows; ++j) {
-        const int up = std::max(j - 1, 0), down = std::min(j + 1, nodes.rows - 1);
-        for (int i = 0; i < nodes.columns; ++i) {
-            const int left = std::max(i - 1, 0), right = std::min(i + 1, nodes.columns - 1);
+    work.screen.resize(z.size());
+    std::vector<TScreenPoint>& screen = work.screen;
+    for (std::size_t j = 0; j < rows; ++j) {
+        const std::size_t up = j > 0 ? j - 1 : j, down = std::min(j + 1, rows - 1);
+        const double y = nodes.y[static_cast<std::size_t>(nodes.rows[j])];
+        for (std::size_t i = 0; i < columns; ++i) {
+            const std::size_t left = i > 0 ? i - 1 : i, right = std::min(i + 1, columns - 1);
             const double slopeX = Slope(z[nodes.Index(left, j)], z[nodes.Index(right, j)],
-                                        nodes.x[left], nodes.x[right]);
-            const double slopeY =
-                Slope(z[nodes.Index(i, up)], z[nodes.Index(i, down)], nodes.y[up], nodes.y[down]);
+                                        nodes.x[static_cast<std::size_t>(nodes.columns[left])],
+                                        nodes.x[static_cast<std::size_t>(nodes.columns[right])]);
+            const double slopeY = Slope(z[nodes.Index(i, up)], z[nodes.Index(i, down)],
+                                        nodes.y[static_cast<std::size_t>(nodes.rows[up])],
+                                        nodes.y[static_cast<std::size_t>(nodes.rows[down])]);
             const double length = std::sqrt(slopeX * slopeX + slopeY * slopeY + 1);
             const double light =
                 std::max(0.0, (-slopeX * lightX - slopeY * lightY + lightZ) / length);
             const std::size_t at = nodes.Index(i, j);
             // Higher parts a little lighter, so raised and sunk read apart even from above.
             const double tint = zRange > 0 ? 0.78 + 0.22 * (z[at] - lowZ) / zRange : 1.0;
-            TScreenPoint point = camera.Project(nodes.x[i], nodes.y[j], z[at]);
+            TScreenPoint point =
+                camera.Project(nodes.x[static_cast<std::size_t>(nodes.columns[i])], y, z[at]);
             point.shade = static_cast<float>((0.3 + 0.7 * light) * tint);
             screen[at] = point;
         }
     }
-    TCanvas canvas(frame);
+    TCanvas canvas(frame, work.depth);
     const TColor surface = flat ? kPaper : kMaterial;
-    for (int j = 0; j + 1 < nodes.rows; ++j) {
-        for (int i = 0; i + 1 < nodes.columns; ++i) {
+    // Seen from above, a cell facing away always lies behind one facing the viewer: only the
+    // winding of a flat cell needs drawing (edge-on, both).
+    const float facing =
+        (across.x - origin.x) * (down.y - origin.y) - (across.y - origin.y) * (down.x - origin.x);
+    const float windingOfUp = std::fabs(facing) > 1e-6f ? facing : 0.0f;
+    for (std::size_t j = 0; j + 1 < rows; ++j) {
+        for (std::size_t i = 0; i + 1 < columns; ++i) {
             const TScreenPoint& topLeft = screen[nodes.Index(i, j)];
             const TScreenPoint& topRight = screen[nodes.Index(i + 1, j)];
             const TScreenPoint& bottomLeft = screen[nodes.Index(i, j + 1)];
             const TScreenPoint& bottomRight = screen[nodes.Index(i + 1, j + 1)];
-            canvas.Triangle(topLeft, topRight, bottomRight, surface);
-            canvas.Triangle(topLeft, bottomRight, bottomLeft, surface);
+            canvas.Triangle(topLeft, topRight, bottomRight, surface, windingOfUp);
+            canvas.Triangle(topLeft, bottomRight, bottomLeft, surface, windingOfUp);
         }
     }
 
@@ -412,18 +441,18 @@ TReliefFrame RenderRelief(const TReliefGrid& grid, const TViewSettings& settings
         });
     }
     if (flat) {
-        const TScreenPoint& origin = screen[nodes.Index(0, 0)];
-        const TScreenPoint& across = screen[nodes.Index(1, 0)];
-        const TScreenPoint& down = screen[nodes.Index(0, 1)];
         const double spacing = std::min(std::hypot(across.x - origin.x, across.y - origin.y),
                                         std::hypot(down.x - origin.x, down.y - origin.y));
         const int size = std::clamp(static_cast<int>(std::lround(spacing * 0.6)), 1, 6);
-        for (int j = 0; j < nodes.rows; ++j) {
-            for (int i = 0; i < nodes.columns; ++i) {
+        for (int j = 0; j <= grid.Rows(); ++j) {
+            for (int i = 0; i <= grid.Columns(); ++i) {
                 const bool inside = i < grid.Columns() && j < grid.Rows();
                 const int darkest = inside ? grid.MinSum(i, j) : kWhiteSum;
-                if (settings.threshold > darkest)
-                    canvas.Dot(screen[nodes.Index(i, j)], size, kPointInk, bias);
+                if (settings.threshold > darkest) {
+                    canvas.Dot(camera.Project(nodes.x[static_cast<std::size_t>(i)],
+                                              nodes.y[static_cast<std::size_t>(j)], 0),
+                               size, kPointInk, bias);
+                }
             }
         }
     }

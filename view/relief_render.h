@@ -33,12 +33,30 @@ struct TReliefFrame {
     double lastProfile = 0;  // lines: y of the last profile, in drawing units from the top
 };
 
+/// A point of the relief on the screen: its pixel position, how near the viewer it lies and
+/// how brightly it is lit.
+struct TScreenPoint {
+    float x = 0;
+    float y = 0;
+    float depth = 0;
+    float shade = 1;
+};
+
+/// Working memory of the renderer, kept from one frame to the next by a caller that draws
+/// many: the system clears every fresh page it hands out, which costs as much as drawing.
+struct TRenderBuffers {
+    std::vector<float> heights;
+    std::vector<TScreenPoint> screen;
+    std::vector<float> depth;
+};
+
 /// Draws the relief of the grid as the export of `settings` shapes it, in drawing units on
 /// all three axes: X the scale times the column, Y the picture's height minus the scaled row,
 /// Z the export's height of the colour sum. Lines: the surface with the profiles over it;
 /// points: the surface; bw: the points that would be written, flat. Sizes below 1 give an
-/// empty frame.
+/// empty frame. Cells smaller than a pixel or two are drawn a few at a time.
 TReliefFrame RenderRelief(const TReliefGrid& grid, const TViewSettings& settings,
-                          const TViewAngles& angles, int width, int height);
+                          const TViewAngles& angles, int width, int height,
+                          TRenderBuffers* buffers = nullptr);
 
 }  // namespace relief

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "dxf_writer.h"
+#include "export_files.h"
 #include "heights.h"
 
 namespace relief {
@@ -17,6 +18,12 @@ std::string Short(double value, std::string_view separator) {
     // Adding zero turns a negative zero into a plain one.
     return FormatGeneral(static_cast<TExtended>(*hundredths) / 100 + 0.0L, separator);
 }
+
+/// Takes what the writer hands over and keeps none of it: the writer counts the bytes.
+class TCountingSink : public TOutputSink {
+  public:
+    void Write(const char*, std::size_t) override {}
+};
 
 }  // namespace
 
@@ -51,6 +58,14 @@ std::string ExportFigures(TExportMode mode, std::int64_t entities, std::int64_t 
     const char* entity = mode == TExportMode::emLineProfiles ? " LINE" : " POINT";
     return "экспорт: " + bound + std::to_string(entities) + entity + ", " + bound +
            ByteSize(bytes, separator);
+}
+
+std::int64_t TemplateCopyBytes(const std::string& templatePath) {
+    TTemplateFile file(templatePath);
+    TCountingSink sink;
+    TDxfWriter writer(sink, 0, "1", ".");
+    writer.CopyTemplate(file.Stream(), file.Path());
+    return writer.BytesWritten();
 }
 
 std::string ByteSize(std::int64_t bytes, std::string_view separator) {

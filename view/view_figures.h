@@ -20,6 +20,10 @@ std::string ReliefFigures(const TReliefGrid& grid, const TViewSettings& settings
 std::string ExportFigures(TExportMode mode, std::int64_t entities, std::int64_t bytes, bool exact,
                           std::string_view separator);
 
+/// The bytes the template's copy takes at the start of a drawing; throws TFileError naming the
+/// template when it cannot be read.
+std::int64_t TemplateCopyBytes(const std::string& templatePath);
+
 /// A byte count in decimal units with one decimal ("79,2 КБ", "4,6 ГБ"), or in bytes below
 /// a thousand.
 std::string ByteSize(std::int64_t bytes, std::string_view separator);
