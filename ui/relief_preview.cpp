@@ -46,7 +46,7 @@ TReliefPreview::TReliefPreview(TReliefView& view, QLabel& figures,
     setObjectName("ReliefPreview");
     picturePool_.setMaxThreadCount(1);
     // Room for every line it may show, so the view never changes size while the user types.
-    figures_.setFixedHeight(3 * figures_.fontMetrics().lineSpacing() + 4);
+    figures_.setFixedHeight(4 * figures_.fontMetrics().lineSpacing() + 4);
     connect(&view_, &TReliefView::FrameShown, this, &TReliefPreview::ShowFigures);
     ShowFigures();
 }
