@@ -285,8 +285,11 @@ struct TBounds {
 /// walked as the export walks them so that y carries the same rounding.
 template <typename TVisit>
 std::int64_t WalkProfiles(const TViewSettings& settings, TVisit&& visit) {
+    // y is a double: it stays within the bound exactly while it stays within the largest
+    // double not above it, which compares far faster over millions of profiles.
+    const double last = settings.matrixHeight.LargestDoubleNotAbove();
     std::int64_t index = 0;
-    for (double y = 0.0; settings.matrixHeight.Compare(y) >= 0; y += settings.lineStep)
+    for (double y = 0.0; y <= last; y += settings.lineStep)
         visit(index++, y);
     return index;
 }
