@@ -97,6 +97,11 @@ struct TDirectionCase {
     bool concave;
 };
 
+// Names the case in test lists, which would otherwise show its bytes.
+void PrintTo(const TDirectionCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class ReliefDirectionTest : public testing::TestWithParam<TDirectionCase> {};
 
 TEST_P(ReliefDirectionTest, ABlackSquareRisesWhenConvexAndSinksWhenConcave) {
