@@ -16,6 +16,7 @@
 #include "picture_loader.h"
 #include "platform.h"
 #include "relief_settings.h"
+#include "render_bench.h"
 #include "run_export.h"
 #include "synthetic_picture.h"
 
@@ -33,8 +34,8 @@ constexpr const char* kUsage =
     "  --repeat N       pairs of runs measured for each row; medians are printed (default 5)\n"
     "  --disk-repeat N  the same for the rows timed until the bytes are on the disk (default 3)\n"
     "  --modes LIST     any of lines,points,bw separated by commas (default: all)\n"
-    "  --sections LIST  any of exports,disk,load,format,mesh separated by commas (default:\n"
-    "                   all)\n"
+    "  --sections LIST  any of exports,disk,load,render,format,mesh separated by commas\n"
+    "                   (default: all)\n"
     "Google Benchmark options (--benchmark_filter=...) apply to the format section.\n";
 
 struct TOptions {
@@ -47,6 +48,7 @@ struct TOptions {
     bool exports = true;
     bool disk = true;
     bool load = true;
+    bool render = true;
     bool format = true;
     bool mesh = true;
 };
@@ -78,6 +80,7 @@ bool ParseOptions(int argc, char** argv, TOptions& options) {
             options.exports = value.find("exports") != std::string::npos;
             options.disk = value.find("disk") != std::string::npos;
             options.load = value.find("load") != std::string::npos;
+            options.render = value.find("render") != std::string::npos;
             options.format = value.find("format") != std::string::npos;
             options.mesh = value.find("mesh") != std::string::npos;
         } else {
@@ -263,6 +266,8 @@ int main(int argc, char** argv) {
             TimeLoading(options, picture);
         if (options.mesh)
             TimeMeshExports(options.folder, picture, options.repeat);
+        if (options.render)
+            TimeRendering(picture, options.repeat);
         std::printf("load average after: %.2f\n", LoadAverage());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "reliefdxf-bench: %s\n", error.what());

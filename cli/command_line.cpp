@@ -1,7 +1,13 @@
 #include "command_line.h"
 
 #include <QCommandLineParser>
+#include <QRegularExpression>
 #include <QThread>
+#include <cmath>
+#include <filesystem>
+#include <set>
+
+#include "render_view.h"
 
 #include "errors.h"
 
@@ -16,6 +22,11 @@ std::optional<TExportMode> ModeByName(const QString& name) {
     if (name == "bw")
         return TExportMode::emThresholdPoints;
     return std::nullopt;
+}
+
+/// A text the user gave, quoted by at most its start: a long one would bury the message.
+QString Shown(const QString& text) {
+    return QString::fromStdString(QuotedText(text.toStdString()));
 }
 
 TParsedCommandLine UsageError(const QString& text) {
@@ -37,6 +48,24 @@ std::optional<std::string> Value(const QCommandLineParser& parser,
     if (!parser.isSet(option))
         return std::nullopt;
     return parser.value(option).toStdString();
+}
+
+/// The largest side of a rendered view: its buffers take 8 bytes a pixel.
+constexpr int kMaxViewSide = 4096;
+
+std::optional<double> Degrees(const QString& text) {
+    bool isNumber = false;
+    const double degrees = text.toDouble(&isNumber);
+    if (!isNumber || !std::isfinite(degrees))
+        return std::nullopt;
+    return degrees;
+}
+
+/// The path with its links and dots resolved as far as it exists; as given when that fails.
+std::string Resolved(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+    return error ? path : resolved.string();
 }
 
 }  // namespace
@@ -101,9 +130,26 @@ TParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     const QCommandLineOption meshStep(
         "mesh-step", "Keep every Nth row and column of pixel corners in the mesh (default: 1).",
         "N");
+    const QCommandLineOption render(
+        "render",
+        "Write a PNG picture of the relief view instead of the drawing (with --output as well, "
+        "both); with several PICTUREs, each one's name is added before the extension.",
+        "PATH");
+    const QCommandLineOption viewSize("view-size",
+                                      "Size of the --render picture (default: 1200x900).", "WxH");
+    const QCommandLineOption azimuth(
+        "azimuth",
+        "Degrees the viewer of --render walks round the relief to the left, from its bottom edge "
+        "(default: 30).",
+        "DEG");
+    const QCommandLineOption elevation(
+        "elevation",
+        "Degrees above the horizon the --render viewer looks from, 0 to 90; 90 gives a map "
+        "(default: 40).",
+        "DEG");
     parser.addOptions({help, output, templatePath, mode, depth, scale, step, threshold, concave,
                        matrixHeight, fitWidth, fitHeight, jobs, quiet, geometry, mesh, meshBase,
-                       meshStep});
+                       meshStep, render, viewSize, azimuth, elevation});
     parser.addOption(version);
     parser.addPositionalArgument(
         "PICTURE...",
@@ -182,7 +228,7 @@ TParsedCommandLine ParseCommandLine(const QStringList& arguments) {
             request.mesh.step = ParseMeshStep(parser.value(meshStep).toStdString());
         } catch (const TConversionError&) {
             return UsageError("--mesh-step needs a whole number of at least 1, not '" +
-                              parser.value(meshStep) + "'.");
+                              Shown(parser.value(meshStep)) + "'.");
         }
     }
     if (parser.isSet(meshBase)) {
@@ -194,7 +240,7 @@ TParsedCommandLine ParseCommandLine(const QStringList& arguments) {
             request.mesh.base.reset();
         }
         if (!request.mesh.base)
-            return UsageError("--mesh-base needs a number above zero, not '" + text + "'.");
+            return UsageError("--mesh-base needs a number above zero, not '" + Shown(text) + "'.");
     }
     TReliefSettings& settings = request.settings;
     settings.maxDepth = Value(parser, depth).value_or(settings.maxDepth);
@@ -205,6 +251,60 @@ TParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     request.matrixHeight = Value(parser, matrixHeight);
     request.fitWidth = Value(parser, fitWidth);
     request.fitHeight = Value(parser, fitHeight);
+
+    if (!parser.isSet(render)) {
+        if (parser.isSet(viewSize) || parser.isSet(azimuth) || parser.isSet(elevation))
+            return UsageError(
+                "--view-size, --azimuth and --elevation shape a --render picture: "
+                "give --render with them.");
+        return {std::move(request), "", kExitSuccess};
+    }
+    TRenderRequest& view = request.render.emplace();
+    view.path = parser.value(render).toStdString();
+    if (parser.isSet(viewSize)) {
+        const QRegularExpressionMatch size =
+            QRegularExpression("^([0-9]{1,5})x([0-9]{1,5})$").match(parser.value(viewSize));
+        view.width = size.hasMatch() ? size.captured(1).toInt() : 0;
+        view.height = size.hasMatch() ? size.captured(2).toInt() : 0;
+        if (view.width < 1 || view.height < 1 || view.width > kMaxViewSide ||
+            view.height > kMaxViewSide) {
+            return UsageError(
+                QString("--view-size needs WIDTHxHEIGHT, each from 1 to %1, not '%2'.")
+                    .arg(kMaxViewSide)
+                    .arg(Shown(parser.value(viewSize))));
+        }
+    }
+    if (parser.isSet(azimuth)) {
+        const std::optional<double> degrees = Degrees(parser.value(azimuth));
+        if (!degrees)
+            return UsageError("--azimuth needs a number of degrees, not '" +
+                              Shown(parser.value(azimuth)) + "'.");
+        view.angles.azimuth = *degrees;
+    }
+    if (parser.isSet(elevation)) {
+        const std::optional<double> degrees = Degrees(parser.value(elevation));
+        if (!degrees || *degrees < 0 || *degrees > 90)
+            return UsageError("--elevation needs degrees from 0 to 90, not '" +
+                              Shown(parser.value(elevation)) + "'.");
+        view.angles.elevation = *degrees;
+    }
+    // Two views written to one file, or a view over a picture, would lose one of them.
+    std::set<std::string> views;
+    for (const std::string& picture : request.picturePaths) {
+        const std::string path = RenderPathFor(request, picture);
+        if (!views.insert(Resolved(path)).second)
+            return UsageError("--render would write '" + QString::fromStdString(path) +
+                              "' twice: give the pictures different names.");
+        for (const std::string& other : request.picturePaths) {
+            if (Resolved(path) == Resolved(other))
+                return UsageError("--render would write over the picture '" +
+                                  QString::fromStdString(other) + "'.");
+        }
+        if (request.outputPath && Resolved(path) == Resolved(*request.outputPath))
+            return UsageError("--render and --output name the same file.");
+        if (request.meshPath && Resolved(path) == Resolved(*request.meshPath))
+            return UsageError("--render and --mesh name the same file.");
+    }
     return {std::move(request), "", kExitSuccess};
 }
 

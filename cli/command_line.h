@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "relief_render.h"
 #include "relief_settings.h"
 #include "stl_mesh.h"
 
@@ -16,6 +17,14 @@ enum TExitCode : int {
     kExitProgramMessage = 1,  // the export stopped with one of the program's own messages
     kExitUsage = 2,
     kExitError = 3,  // a file, conversion or picture error
+};
+
+/// A picture of the relief view to write instead of, or besides, the drawing.
+struct TRenderRequest {
+    std::string path;
+    int width = 1200;
+    int height = 900;
+    TViewAngles angles;
 };
 
 /// The conversions the command line asks for, before any picture is read.
@@ -31,6 +40,7 @@ struct TCliRequest {
     std::optional<std::string> fitHeight;
     std::optional<std::string> meshPath;  // an STL mesh instead of the drawing (one picture only)
     TMeshOptions mesh;
+    std::optional<TRenderRequest> render;  // without an output path, no drawing is written
 };
 
 /// The outcome of reading the arguments: a request, or text to print and a status to exit with.

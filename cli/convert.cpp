@@ -5,6 +5,7 @@
 #include "matrix_sizing.h"
 #include "output_name.h"
 #include "picture_loader.h"
+#include "render_view.h"
 #include "run_export.h"
 #include "stl_mesh.h"
 
@@ -70,19 +71,32 @@ TConversionOutcome ConvertPicture(const TCliRequest& request, const std::string&
     try {
         const std::string output =
             request.meshPath.value_or(request.outputPath.value_or(DeriveOutputPath(picturePath)));
+        // A view alone writes no drawing.
+        const bool writesOutput = !request.render || request.outputPath || request.meshPath;
         // Replacing the picture with what is made from it would lose the picture.
-        CheckOutputIsNotPicture(picturePath, output);
+        if (writesOutput)
+            CheckOutputIsNotPicture(picturePath, output);
         const TPicture8 picture = LoadPicture(picturePath);
         const TReliefSettings settings = SizedSettings(request, picture);
+        std::string viewReport;
+        if (request.render) {
+            viewReport = RenderPictureView(*request.render, RenderPathFor(request, picturePath),
+                                           picture, settings);
+            if (!writesOutput)
+                return {kExitSuccess, viewReport};
+            viewReport = "; " + viewReport;
+        }
         if (request.meshPath) {
             const TExportResult result =
                 RunMeshExport(settings, request.mesh, picture, output, progress, drawings);
-            return {kExitSuccess, output + ": " + std::to_string(result.entities) + " triangles"};
+            return {kExitSuccess,
+                    output + ": " + std::to_string(result.entities) + " triangles" + viewReport};
         }
         const TExportResult result =
             RunExport(settings, picture, picture.Width(), picture.Height(), output,
                       request.templatePath.value_or(defaultTemplate), progress, drawings);
-        return {kExitSuccess, output + ": " + std::to_string(result.entities) + " entities"};
+        return {kExitSuccess,
+                output + ": " + std::to_string(result.entities) + " entities" + viewReport};
     } catch (const TProgramMessage& message) {
         if (const TConversionError* cause = message.Cause())
             return {kExitProgramMessage, message.what() + std::string("\n") + NamingOption(*cause)};

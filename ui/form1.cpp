@@ -26,9 +26,13 @@
 #include "pending_drawings.h"
 #include "picture_image.h"
 #include "picture_loader.h"
+#include "relief_preview.h"
+#include "relief_view.h"
 #include "run_export.h"
 #include "stl_mesh.h"
+#include "stl_writer.h"
 #include "template_lookup.h"
+#include "view_figures.h"
 #include "ui_form1.h"
 #include "window_messages.h"
 
@@ -122,10 +126,78 @@ TForm1::TForm1(TDialogs& dialogs, TScreenSampler& sampler, QWidget* parent)
     connect(ui_->RadioButton3, &QRadioButton::toggled, ui_->PolylineCheckBox, &QWidget::setEnabled);
     connect(ui_->MeshRadioButton, &QRadioButton::toggled, ui_->MeshBaseEdit, &QWidget::setEnabled);
     connect(ui_->MeshRadioButton, &QRadioButton::toggled, ui_->MeshStepEdit, &QWidget::setEnabled);
+    ConnectReliefView();
     Timer1->start();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    // The view's work reads the picture, which goes before the view does.
+    reliefPreview_->SetPicture(nullptr, 0, 0);
+}
+
+void TForm1::ConnectReliefView() {
+    reliefPreview_ = new TReliefPreview(
+        *ui_->ReliefView1, *ui_->ReliefFigures,
+        [this] {
+            TReliefSettings settings = SettingsFromControls();
+            // A mesh is the surface the point export describes.
+            if (ui_->MeshRadioButton->isChecked())
+                settings.mode = TExportMode::emPixelPoints;
+            return settings;
+        },
+        {{TViewField::vfMaxDepth, ui_->Edit2},
+         {TViewField::vfScale, ui_->Edit5},
+         {TViewField::vfMatrixHeight, ui_->Edit4},
+         {TViewField::vfLineStep, ui_->Edit6},
+         {TViewField::vfThreshold, ui_->Edit7}},
+        TemplatePath(), this);
+    for (QLineEdit* box : {ui_->Edit2, ui_->Edit4, ui_->Edit5, ui_->Edit6, ui_->Edit7})
+        connect(box, &QLineEdit::textChanged, reliefPreview_, &TReliefPreview::SettingsChanged);
+    for (QRadioButton* button : {ui_->RadioButton1, ui_->RadioButton2, ui_->RadioButton3,
+                                 ui_->RadioButton4, ui_->RadioButton5}) {
+        connect(button, &QRadioButton::toggled, reliefPreview_, &TReliefPreview::SettingsChanged);
+    }
+    connect(ui_->PolylineCheckBox, &QCheckBox::toggled, reliefPreview_,
+            &TReliefPreview::SettingsChanged);
+    connect(ui_->MeshRadioButton, &QRadioButton::toggled, reliefPreview_,
+            &TReliefPreview::SettingsChanged);
+    connect(ui_->MeshRadioButton, &QRadioButton::toggled, this, &TForm1::ShowMeshFigures);
+    for (QLineEdit* box : {ui_->MeshStepEdit, ui_->MeshBaseEdit})
+        connect(box, &QLineEdit::textChanged, this, &TForm1::ShowMeshFigures);
+    connect(ui_->ReliefViewButton, &QRadioButton::toggled, this, [this](bool relief) {
+        ui_->PictureStack->setCurrentIndex(relief ? 1 : 0);
+        reliefPreview_->SetActive(relief);
+    });
+}
+
+void TForm1::ShowMeshFigures() {
+    if (!ui_->MeshRadioButton->isChecked() || !document_.Picture) {
+        reliefPreview_->SetMeshFigures(std::nullopt);
+        return;
+    }
+    const std::string separator = LocaleDecimalSeparator();
+    try {
+        const TMeshOptions options{
+            ParseMeshStep(ui_->MeshStepEdit->text().toStdString()),
+            ParseMeshBase(ui_->MeshBaseEdit->text().toStdString(), separator)};
+        const std::uint64_t triangles = MeshTriangleCount(
+            document_.Picture->Width(), document_.Picture->Height(), options);
+        const auto bytes = static_cast<std::int64_t>(TStlWriter::kHeaderSize +
+                                                     TStlWriter::kTriangleSize * triangles);
+        reliefPreview_->SetMeshFigures(QStringLiteral("экспорт: STL, треугольников: %1, %2")
+                                           .arg(triangles)
+                                           .arg(Text(ByteSize(bytes, separator))));
+    } catch (const TConversionError& error) {
+        reliefPreview_->SetMeshFigures(
+            QStringLiteral("экспорт: STL не записать. ") +
+            ConversionMessage(error.Fault(), Text(separator)).section('\n', 0, 0));
+    }
+}
+
+void TForm1::ShowPictureInRelief() {
+    reliefPreview_->SetPicture(document_.Picture ? &*document_.Picture : nullptr,
+                               document_.PictureWidth, document_.PictureHeight);
+}
 
 template <typename TCommand>
 void TForm1::Guarded(TCommand&& command) {
@@ -280,6 +352,8 @@ void TForm1::OpenPicture(const QString& path) {
     document_.PicturePath = picturePath;
     document_.OutputPath = Text(DeriveOutputPath(picturePath.toStdString()));
     ui_->Edit1->setText(picturePath);
+    // The relief view reads the picture on other threads until it lets go of it.
+    reliefPreview_->SetPicture(nullptr, 0, 0);
     document_.Picture = std::move(loaded);
     const TPicture8& picture = *document_.Picture;
     ui_->Image1->setPixmap(QPixmap::fromImage(ImageOfPicture(picture)));
@@ -289,6 +363,8 @@ void TForm1::OpenPicture(const QString& path) {
     document_.PictureWidth = picture.Width();
     document_.PictureHeight = picture.Height();
     zoom_matr();
+    ShowPictureInRelief();
+    ShowMeshFigures();
     CloseIfAsked();
 }
 

@@ -25,6 +25,7 @@ class TForm1;
 namespace relief::ui {
 
 class TLongTask;
+class TReliefPreview;
 
 /// What the commands of the window share: the opened picture and the paths derived from it.
 struct TDocumentState {
@@ -95,6 +96,12 @@ class TForm1 : public QWidget {
     static void ShowNumber(QLineEdit* box, const QString& number);
     /// Closes the window if the user asked to while a task ran.
     void CloseIfAsked();
+    /// Builds the relief view's keeper and makes every setting and the view switch reach it.
+    void ConnectReliefView();
+    /// Tells the relief view the picture the document holds now.
+    void ShowPictureInRelief();
+    /// While "STL" is chosen, what the mesh export would write, under the relief view.
+    void ShowMeshFigures();
 
     std::unique_ptr<Ui::TForm1> ui_;
     TDialogs& dialogs_;
@@ -108,6 +115,7 @@ class TForm1 : public QWidget {
     QString stopQuestion_;  // asked when the window is closed during the task
     bool closeWhenIdle_ = false;
     std::chrono::milliseconds progressDelay_{500};
+    TReliefPreview* reliefPreview_ = nullptr;
 };
 
 /// The user's decimal separator, read anew for each command.

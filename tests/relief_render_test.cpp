@@ -1,0 +1,280 @@
+#include "relief_render.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "relief_grid.h"
+#include "test_support.h"
+#include "view_figures.h"
+#include "view_settings.h"
+
+namespace relief {
+namespace {
+
+/// A white picture with a black square in its middle.
+TPicture8 SquarePicture(int side, int square) {
+    TPicture8 picture(side, side);
+    const int start = (side - square) / 2;
+    for (int y = start; y < start + square; ++y) {
+        for (int x = start; x < start + square; ++x)
+            picture.At(x, y) = {0, 0, 0};
+    }
+    return picture;
+}
+
+TViewSettings Converted(const TReliefSettings& settings, int pictureWidth) {
+    const TViewReading reading = ReadViewSettings(settings, pictureWidth);
+    EXPECT_TRUE(reading.problems.empty()) << reading.problems.front().message;
+    return reading.settings.value_or(TViewSettings{});
+}
+
+int Brightness(const TReliefFrame& frame, int x, int y) {
+    const std::uint32_t pixel = frame.pixels[static_cast<std::size_t>(y) * frame.width + x];
+    return static_cast<int>((pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF));
+}
+
+bool IsProfileInk(const TReliefFrame& frame, int x, int y) {
+    const std::uint32_t pixel = frame.pixels[static_cast<std::size_t>(y) * frame.width + x];
+    return (pixel >> 16 & 0xFF) > 100 && (pixel >> 8 & 0xFF) < 70 && (pixel & 0xFF) < 70;
+}
+
+/// The rows of the middle column where runs of profile ink start, top to bottom.
+std::vector<int> InkRowsDownTheMiddle(const TReliefFrame& frame) {
+    std::vector<int> rows;
+    bool inInk = false;
+    for (int y = 0; y < frame.height; ++y) {
+        const bool ink = IsProfileInk(frame, frame.width / 2, y);
+        if (ink && !inInk)
+            rows.push_back(y);
+        inInk = ink;
+    }
+    return rows;
+}
+
+constexpr TViewAngles kFromAbove{.azimuth = 0, .elevation = 90};
+
+TEST(ReliefGridTest, BlocksKeepTheCellsWithinTheBudgetAndHoldMeansAndMinimums) {
+    // Rows of grey levels (sum = 3 x level); block 2 over 5 x 3 leaves narrower last blocks.
+    const TPicture8 picture =
+        test::GreyPicture({{0, 10, 20, 30, 40}, {50, 60, 70, 80, 90}, {100, 110, 120, 130, 140}});
+    const TReliefGrid grid(picture, 6);
+    ASSERT_TRUE(grid.Complete());
+    EXPECT_EQ(grid.Block(), 2);
+    EXPECT_EQ(grid.Columns(), 3);
+    EXPECT_EQ(grid.Rows(), 2);
+    EXPECT_EQ(grid.MeanSum(0, 0), 3 * (0 + 10 + 50 + 60) / 4);
+    EXPECT_EQ(grid.MinSum(1, 0), 3 * 20);
+    EXPECT_EQ(grid.MeanSum(2, 1), 3 * 140);  // a block of one pixel
+    EXPECT_EQ(grid.MeanSum(2, 0), 3 * (40 + 90) / 2);
+    EXPECT_EQ(grid.RowSum(1, 1), 3 * (70 + 80) / 2);
+    EXPECT_EQ(grid.DarkestSum(), 0);
+
+    struct TCase {
+        int width, height;
+        std::int64_t budget;
+        int block;
+    };
+    for (const TCase& row : {TCase{64, 48, kViewCellBudget, 1}, TCase{4000, 3000, 250'000, 7},
+                             TCase{100'000, 1, 1000, 100}, TCase{3, 3, 1, 3}}) {
+        SCOPED_TRACE(std::to_string(row.width) + "x" + std::to_string(row.height));
+        const TReliefGrid sized(TPicture8(row.width, row.height), row.budget);
+        EXPECT_EQ(sized.Block(), row.block);
+        EXPECT_LE(std::int64_t{sized.Columns()} * sized.Rows(), row.budget);
+    }
+}
+
+TEST(ReliefGridTest, StopsWhenAskedAndLeavesItselfIncomplete) {
+    const std::atomic<bool> stop{true};
+    EXPECT_FALSE(TReliefGrid(TPicture8(10, 10), kViewCellBudget, &stop).Complete());
+    EXPECT_TRUE(TReliefGrid(TPicture8()).Complete());
+}
+
+struct TDirectionCase {
+    const char* name;
+    bool concave;
+};
+
+// Names the case in test lists, which would otherwise show its bytes.
+void PrintTo(const TDirectionCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class ReliefDirectionTest : public testing::TestWithParam<TDirectionCase> {};
+
+TEST_P(ReliefDirectionTest, ABlackSquareRisesWhenConvexAndSinksWhenConcave) {
+    const TPicture8 picture = SquarePicture(32, 12);
+    const TReliefGrid grid(picture);
+    const TViewSettings settings = Converted({.maxDepth = "8",
+                                              .matrixHeight = "32",
+                                              .concave = GetParam().concave,
+                                              .mode = TExportMode::emPixelPoints},
+                                             picture.Width());
+    const TReliefFrame frame = RenderRelief(grid, settings, kFromAbove, 320, 320);
+
+    // From above, higher ground is drawn lighter; the light falls from the picture's top, so
+    // the wall in shade is the block's lower one or the pit's upper one. The square's middle
+    // is the frame's.
+    const int middle = Brightness(frame, 160, 160);
+    const int paper = Brightness(frame, 160, 75);
+    int shadedWall = 60;
+    for (int y = 60; y < 260; ++y) {
+        if (Brightness(frame, 160, y) < Brightness(frame, 160, shadedWall))
+            shadedWall = y;
+    }
+    if (GetParam().concave) {
+        EXPECT_LT(middle, paper);
+        EXPECT_LT(shadedWall, 160);
+    } else {
+        EXPECT_GT(middle, paper);
+        EXPECT_GT(shadedWall, 160);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, ReliefDirectionTest,
+                         testing::Values(TDirectionCase{"convex", false},
+                                         TDirectionCase{"concave", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReliefRenderTest, ProfilesLieOneStepApartAndThinOutWhenCrowded) {
+    const TPicture8 picture(40, 40);
+    const TReliefGrid grid(picture);
+    struct TCase {
+        const char* step;
+        std::int64_t profiles;
+    };
+    for (const TCase& row : {TCase{"10", 5}, TCase{"5", 9}, TCase{"4", 11}}) {
+        SCOPED_TRACE(row.step);
+        const TViewSettings settings =
+            Converted({.matrixHeight = "40", .lineStep = row.step}, picture.Width());
+        const TReliefFrame frame = RenderRelief(grid, settings, kFromAbove, 400, 400);
+        EXPECT_EQ(frame.profiles, row.profiles);
+        EXPECT_EQ(frame.profileEvery, 1);
+        const std::vector<int> rows = InkRowsDownTheMiddle(frame);
+        ASSERT_EQ(static_cast<std::int64_t>(rows.size()), row.profiles);
+        // Evenly spaced from the top edge (y = 0) down to the bottom one.
+        for (std::size_t i = 2; i < rows.size(); ++i)
+            EXPECT_NEAR(rows[i] - rows[i - 1], rows[1] - rows[0], 1);
+    }
+
+    const TViewSettings crowded =
+        Converted({.matrixHeight = "40", .lineStep = "0.1"}, picture.Width());
+    const TReliefFrame frame = RenderRelief(grid, crowded, kFromAbove, 200, 200);
+    // 0.1 added up 400 times passes 40 by its rounding, as in the export.
+    EXPECT_EQ(frame.profiles, 400);
+    EXPECT_GT(frame.profileEvery, 1);
+    const std::vector<int> rows = InkRowsDownTheMiddle(frame);
+    ASSERT_GE(rows.size(), 2u);
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        EXPECT_GE(rows[i] - rows[i - 1], 3);
+}
+
+TEST(ReliefRenderTest, ThresholdPointsAreDrawnWhereTheExportWritesThem) {
+    const TPicture8 picture = SquarePicture(32, 12);
+    const TReliefGrid grid(picture);
+    struct TCase {
+        const char* threshold;
+        bool squareInked;
+        bool paperInked;
+    };
+    for (const TCase& row :
+         {TCase{"750", true, false}, TCase{"0", false, false}, TCase{"766", true, true}}) {
+        SCOPED_TRACE(row.threshold);
+        const TViewSettings settings = Converted(
+            {.threshold = row.threshold, .mode = TExportMode::emThresholdPoints}, picture.Width());
+        const TReliefFrame frame = RenderRelief(grid, settings, kFromAbove, 320, 320);
+        // Ink is near black; the paper under the points is near white.
+        EXPECT_EQ(Brightness(frame, 160, 160) < 200, row.squareInked);
+        EXPECT_EQ(Brightness(frame, 160, 75) < 200, row.paperInked);
+    }
+}
+
+TEST(ReliefRenderTest, EmptyPicturesAndSizesGiveBackgroundOrNothing) {
+    const TViewSettings settings = Converted({.matrixHeight = "0"}, 0);
+    const TReliefFrame empty = RenderRelief(TReliefGrid(TPicture8()), settings, {}, 10, 8);
+    EXPECT_EQ(empty.pixels.size(), 80u);
+    EXPECT_EQ(std::count(empty.pixels.begin(), empty.pixels.end(), empty.pixels[0]), 80);
+    EXPECT_TRUE(RenderRelief(TReliefGrid(TPicture8(3, 3)), settings, {}, 0, 8).pixels.empty());
+}
+
+TEST(ViewSettingsTest, MarksEachBoxTheExportOfTheModeWouldRefuse) {
+    struct TCase {
+        const char* name;
+        TReliefSettings settings;
+        std::vector<TViewField> wrong;
+        bool programMessage = false;
+    };
+    const TExportMode lines = TExportMode::emLineProfiles;
+    const TExportMode points = TExportMode::emPixelPoints;
+    const TExportMode bw = TExportMode::emThresholdPoints;
+    const TCase cases[] = {
+        {"defaults", {.matrixHeight = "48"}, {}},
+        {"bad depth", {.maxDepth = "abc", .matrixHeight = "48"}, {TViewField::vfMaxDepth}},
+        {"zero scale in lines", {.scale = "0", .matrixHeight = "48"}, {TViewField::vfScale}, true},
+        {"zero scale in points", {.scale = "0", .mode = points}, {}},
+        {"zero step", {.matrixHeight = "48", .lineStep = "0"}, {TViewField::vfLineStep}, true},
+        {"bound not a number", {.matrixHeight = "Edit4"}, {TViewField::vfMatrixHeight}},
+        {"too many profiles",
+         {.matrixHeight = "1e9", .lineStep = "0.0001"},
+         {TViewField::vfLineStep}},
+        {"threshold unused by lines", {.matrixHeight = "48", .threshold = "x", .mode = lines}, {}},
+        {"threshold in points",
+         {.threshold = "x", .mode = points},
+         {TViewField::vfThreshold},
+         true},
+        {"depth unused by bw", {.maxDepth = "x", .mode = bw}, {}},
+        {"two boxes",
+         {.maxDepth = "x", .scale = "y", .mode = points},
+         {TViewField::vfMaxDepth, TViewField::vfScale}},
+    };
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        const TViewReading reading = ReadViewSettings(row.settings, 64);
+        std::vector<TViewField> wrong;
+        for (const TViewProblem& problem : reading.problems)
+            wrong.push_back(problem.field);
+        EXPECT_EQ(wrong, row.wrong);
+        EXPECT_EQ(reading.settings.has_value(), row.wrong.empty());
+        if (!reading.problems.empty()) {
+            EXPECT_EQ(reading.problems.front().programMessage, row.programMessage);
+        }
+    }
+}
+
+TEST(ViewFiguresTest, SaysWhatTheMatrixSpansAndWhatTheExportWrites) {
+    const TReliefGrid face(test::GreyPicture({{0, 255}, {128, 255}}));
+    TReliefFrame frame;
+    frame.profiles = 3;
+    frame.lastProfile = 2;
+    const TViewSettings convex = Converted({.matrixHeight = "2"}, 2);
+    EXPECT_EQ(ReliefFigures(face, convex, frame, ","),
+              "матрица 2 x 2 мм, высоты 0 … 50 мм, профилей 3");
+    frame.profileEvery = 4;
+    const TViewSettings concave = Converted({.maxDepth = "2,5",
+                                             .scale = "0,5",
+                                             .matrixHeight = "2",
+                                             .concave = true,
+                                             .decimalSeparator = ","},
+                                            2);
+    EXPECT_EQ(ReliefFigures(face, concave, frame, ","),
+              "матрица 1 x 2 мм, высоты -2,5 … 0 мм, профилей 3 (показан каждый 4-й)");
+    const TViewSettings flat = Converted({.mode = TExportMode::emThresholdPoints}, 2);
+    EXPECT_EQ(ReliefFigures(face, flat, frame, ","), "матрица 2 x 2 мм, точки плоские");
+
+    EXPECT_EQ(ExportFigures(TExportMode::emLineProfiles, 1203, 79186, true, ","),
+              "экспорт: 1203 LINE, 79,2 КБ");
+    EXPECT_EQ(ExportFigures(TExportMode::emPixelPoints, 12, 4573719156, false, "."),
+              "экспорт: не более 12 POINT, не более 4.6 ГБ");
+    const std::pair<std::int64_t, const char*> sizes[] = {{0, "0 байт"},
+                                                          {999, "999 байт"},
+                                                          {1000, "1,0 КБ"},
+                                                          {999'999, "1,0 МБ"},
+                                                          {1'320'770'577, "1,3 ГБ"}};
+    for (const auto& [bytes, text] : sizes)
+        EXPECT_EQ(ByteSize(bytes, ","), text) << bytes;
+}
+
+}  // namespace
+}  // namespace relief

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "picture.h"
+#include "relief_grid.h"
+#include "relief_settings.h"
+#include "view_settings.h"
+
+class QLabel;
+class QLineEdit;
+
+namespace relief::ui {
+
+class TReliefView;
+
+/// Keeps the relief view and the line of figures under it in step with the window's picture
+/// and settings. The grid is built from the picture on a thread of its own; a text the export
+/// could not use leaves the last good view and marks its box.
+class TReliefPreview : public QObject {
+    Q_OBJECT
+
+  public:
+    /// `boxes`: the edit box holding each setting; `templatePath`: the header template the
+    /// export copies, whose size counts in the export's figures.
+    TReliefPreview(TReliefView& view, QLabel& figures,
+                   std::function<TReliefSettings()> readSettings,
+                   std::map<TViewField, QLineEdit*> boxes, std::string templatePath,
+                   QObject* parent);
+    /// Waits for any work still reading the picture.
+    ~TReliefPreview() override;
+
+    /// The picture to show from now on (null: none); first waits for any work still reading the
+    /// one before, which the caller may then release.
+    void SetPicture(const TPicture8* picture, int pictureWidth, int pictureHeight);
+    /// Whether the view is on screen; a hidden view is not drawn.
+    void SetActive(bool active);
+    /// Reads the settings again and redraws.
+    void SettingsChanged();
+    /// What an STL export would write, shown instead of the drawing's figures; none: the
+    /// drawing's.
+    void SetMeshFigures(std::optional<QString> figures);
+    /// True while a grid, a frame or the export's figures are still being made.
+    bool Busy() const;
+
+  private:
+    void GridBuilt(std::shared_ptr<const TReliefGrid> grid, std::uint64_t generation);
+    void Refresh();
+    /// Counts what the export of `settings` would write, on the picture's thread; a request
+    /// made while one is counted replaces any other waiting.
+    void Measure(TReliefSettings settings);
+    void Measured(const std::string& text, std::uint64_t generation);
+    void MarkBoxes(const std::vector<TViewProblem>& problems);
+    void ShowFigures();
+    void StopPictureWork();
+
+    TReliefView& view_;
+    QLabel& figures_;
+    std::function<TReliefSettings()> readSettings_;
+    std::map<TViewField, QLineEdit*> boxes_;
+    std::string templatePath_;
+    const TPicture8* picture_ = nullptr;
+    int pictureWidth_ = 0;
+    int pictureHeight_ = 0;
+    std::shared_ptr<const TReliefGrid> grid_;
+    std::optional<TViewSettings> drawn_;  // the last settings the export could use
+    std::vector<TViewProblem> problems_;
+    bool active_ = false;
+    bool building_ = false;
+    bool measuring_ = false;
+    std::optional<TReliefSettings> measureWaiting_;
+    std::string exportFigures_;
+    // Counts pictures: work finished for an earlier one is dropped.
+    std::uint64_t generation_ = 0;
+    std::atomic<bool> stop_{false};
+    QThreadPool picturePool_;
+    std::optional<QString> meshFigures_;  // an STL export is chosen
+};
+
+}  // namespace relief::ui

@@ -1,0 +1,89 @@
+#include "view_figures.h"
+
+#include <cmath>
+
+#include "dxf_writer.h"
+#include "export_files.h"
+#include "heights.h"
+
+namespace relief {
+namespace {
+
+/// A length for the eye: two decimals at most.
+std::string Short(double value, std::string_view separator) {
+    const std::optional<std::int64_t> hundredths =
+        RoundHalfEven(static_cast<TExtended>(value) * 100);
+    if (!hundredths)
+        return FormatGeneral(value, separator);
+    // Adding zero turns a negative zero into a plain one.
+    return FormatGeneral(static_cast<TExtended>(*hundredths) / 100 + 0.0L, separator);
+}
+
+/// Takes what the writer hands over and keeps none of it: the writer counts the bytes.
+class TCountingSink : public TOutputSink {
+  public:
+    void Write(const char*, std::size_t) override {}
+};
+
+}  // namespace
+
+std::string ReliefFigures(const TReliefGrid& grid, const TViewSettings& settings,
+                          const TReliefFrame& frame, std::string_view separator) {
+    const bool lines = settings.mode == TExportMode::emLineProfiles;
+    const double width = std::fabs(ScaledCoordinate(settings.scale, grid.PictureWidth()));
+    const double height = lines ? frame.lastProfile
+                                : std::fabs(ScaledCoordinate(settings.scale, grid.PictureHeight()));
+    std::string text =
+        "матрица " + Short(width, separator) + " x " + Short(height, separator) + " мм";
+    if (settings.mode == TExportMode::emThresholdPoints) {
+        text += ", точки плоские";
+    } else {
+        const double darkest =
+            PixelHeight(grid.DarkestSum(), settings.maxDepth, settings.reliefSign);
+        const double white = PixelHeight(kWhiteSum, settings.maxDepth, settings.reliefSign);
+        text += ", высоты " + Short(std::min(darkest, white), separator) + " … " +
+                Short(std::max(darkest, white), separator) + " мм";
+    }
+    if (lines) {
+        text += ", профилей " + std::to_string(frame.profiles);
+        if (frame.profileEvery > 1)
+            text += " (показан каждый " + std::to_string(frame.profileEvery) + "-й)";
+    }
+    return text;
+}
+
+std::string ExportFigures(TExportMode mode, std::int64_t entities, std::int64_t bytes, bool exact,
+                          std::string_view separator, TProfileGeometry geometry) {
+    const std::string bound = exact ? "" : "не более ";
+    const bool lines = mode == TExportMode::emLineProfiles;
+    const char* entity = !lines                                          ? " POINT"
+                         : geometry == TProfileGeometry::pgPolylines ? " POLYLINE"
+                                                                       : " LINE";
+    return "экспорт: " + bound + std::to_string(entities) + entity + ", " + bound +
+           ByteSize(bytes, separator);
+}
+
+std::int64_t TemplateCopyBytes(const std::string& templatePath) {
+    TTemplateFile file(templatePath);
+    TCountingSink sink;
+    TDxfWriter writer(sink, 0, "1", ".");
+    writer.CopyTemplate(file.Stream(), file.Path());
+    return writer.BytesWritten();
+}
+
+std::string ByteSize(std::int64_t bytes, std::string_view separator) {
+    if (bytes < 1000)
+        return std::to_string(bytes) + " байт";
+    const char* units[] = {" КБ", " МБ", " ГБ", " ТБ"};
+    double value = static_cast<double>(bytes) / 1000;
+    std::size_t unit = 0;
+    while (value >= 999.95 && unit + 1 < std::size(units)) {
+        value /= 1000;
+        ++unit;
+    }
+    const auto tenths = static_cast<std::int64_t>(std::llround(value * 10));
+    return std::to_string(tenths / 10) + std::string(separator) + std::to_string(tenths % 10) +
+           units[unit];
+}
+
+}  // namespace relief
