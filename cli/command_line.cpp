@@ -7,9 +7,8 @@
 #include <filesystem>
 #include <set>
 
-#include "render_view.h"
-
 #include "errors.h"
+#include "render_view.h"
 
 namespace relief::cli {
 namespace {
@@ -147,9 +146,10 @@ TParsedCommandLine ParseCommandLine(const QStringList& arguments) {
         "Degrees above the horizon the --render viewer looks from, 0 to 90; 90 gives a map "
         "(default: 40).",
         "DEG");
-    parser.addOptions({help, output, templatePath, mode, depth, scale, step, threshold, concave,
-                       matrixHeight, fitWidth, fitHeight, jobs, quiet, geometry, mesh, meshBase,
-                       meshStep, render, viewSize, azimuth, elevation});
+    parser.addOptions({help,   output,    templatePath, mode,         depth,    scale,
+                       step,   threshold, concave,      matrixHeight, fitWidth, fitHeight,
+                       jobs,   quiet,     geometry,     mesh,         meshBase, meshStep,
+                       render, viewSize,  azimuth,      elevation});
     parser.addOption(version);
     parser.addPositionalArgument(
         "PICTURE...",

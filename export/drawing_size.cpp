@@ -19,6 +19,19 @@ namespace {
 constexpr std::int64_t kLineBytes = dxf_records::kLineStepSize / 2;
 constexpr std::int64_t kPointBytes = dxf_records::kPointSize;
 constexpr std::int64_t kTrailerBytes = sizeof dxf_records::kTrailer - 1;
+// A polyline profile: its record and its end, and a VERTEX for each point it passes through.
+constexpr std::int64_t kPolylineFrameBytes =
+    sizeof dxf_records::kPolylineRecord - 1 + sizeof dxf_records::kSeqEndRecord - 1;
+constexpr std::int64_t kVertexBytes =
+    sizeof dxf_records::kVertexHead - 1 + 3 * kDxfRealWidth + sizeof dxf_records::kStartY - 1 +
+    sizeof dxf_records::kStartZ - 1 + sizeof dxf_records::kLastValueEnd - 1 +
+    sizeof dxf_records::kVertexFlags - 1;
+
+/// Entities and the bytes they take.
+struct TEntities {
+    std::int64_t count = 0;
+    std::int64_t bytes = 0;
+};
 
 /// The steps of a profile over each pixel row, counted once per row on first use: a scan may
 /// visit a row thousands of times.
@@ -40,11 +53,23 @@ class TRowSteps {
         return counts.inside + counts.lastDiffers + (rightwards ? 0 : counts.firstDiffers);
     }
 
+    /// True when a profile over `row` ends on the point of its last step, which a polyline
+    /// does not repeat: rightwards, a last pixel unlike white steps at the end column itself;
+    /// leftwards, a first pixel as white as the paper beyond it, unlike its neighbour.
+    bool EndRepeatsLastStep(std::int64_t row, bool rightwards) {
+        if (row < 0 || row >= picture_.Height() || picture_.Width() == 0)
+            return false;
+        (*this)(row, rightwards);  // counts the row on first use
+        const TCounts& counts = rows_[static_cast<std::size_t>(row)];
+        return rightwards ? counts.lastDiffers != 0 : counts.leftEndRepeats;
+    }
+
   private:
     struct TCounts {
         std::int64_t inside = -1;  // changes between neighbours within the row
         int firstDiffers = 0;      // the first pixel's height differs from white's
         int lastDiffers = 0;       // the last pixel's height differs from white's
+        bool leftEndRepeats = false;
     };
 
     TCounts Count(const TRgb* pixels) const {
@@ -60,6 +85,8 @@ class TRowSteps {
         const double white = heights_[kWhiteSum];
         counts.lastDiffers = previous != white;
         counts.firstDiffers = heights_[ColorSum(pixels[0])] != white;
+        counts.leftEndRepeats = width >= 2 && !counts.firstDiffers &&
+                                heights_[ColorSum(pixels[0])] != heights_[ColorSum(pixels[1])];
         return counts;
     }
 
@@ -68,31 +95,49 @@ class TRowSteps {
     std::vector<TCounts> rows_;
 };
 
-/// LINE entities of the profile scan, following it profile by profile without writing.
-std::int64_t LineEntities(const TReliefSettings& settings, const TPicture8& picture) {
-    const double step =
-        CheckedLineStep(ParseFixed4(TSettingField::sfLineStep, settings.lineStep, settings.decimalSeparator), settings);
+/// The profiles' entities (LINEs or POLYLINEs), following the scan profile by profile
+/// without writing.
+TEntities ProfileEntities(const TReliefSettings& settings, const TPicture8& picture) {
+    const double step = CheckedLineStep(
+        ParseFixed4(TSettingField::sfLineStep, settings.lineStep, settings.decimalSeparator),
+        settings);
     CheckProfileCount(step, settings, picture.Width());
-    const TReal64 bound = ParseReal(TSettingField::sfMatrixHeight, settings.matrixHeight, settings.decimalSeparator);
+    const TReal64 bound =
+        ParseReal(TSettingField::sfMatrixHeight, settings.matrixHeight, settings.decimalSeparator);
     if (bound.Compare(0.0) < 0)
-        return 0;
+        return {};
     const TFixed4 scale = ProfileScale(settings);
     const std::int64_t width = picture.Width();
     std::optional<THeightTable> heights;
     std::optional<TRowSteps> rowSteps;
-    std::int64_t entities = 0;
+    const bool polylines = settings.geometry == TProfileGeometry::pgPolylines;
+    TEntities entities;
     std::int64_t x = 0;
     // The same accumulation of y as the scan's, so every profile lands on the same row.
     for (double y = 0.0; bound.Compare(y) >= 0; y += step) {
         const std::int64_t row = ProfileRow(y, scale);
         if (!heights) {
-            heights.emplace(ParseFixed4(TSettingField::sfMaxDepth, settings.maxDepth, settings.decimalSeparator),
+            heights.emplace(ParseFixed4(TSettingField::sfMaxDepth, settings.maxDepth,
+                                        settings.decimalSeparator),
                             ReliefSign(settings));
             rowSteps.emplace(picture, *heights);
         }
         const bool rightwards = x < width;
-        entities += 1 + 2 * (*rowSteps)(row, rightwards);
+        const std::int64_t steps = (*rowSteps)(row, rightwards);
         x = rightwards ? width : 0;
+        if (!polylines) {
+            entities.count += 1 + 2 * steps;
+            entities.bytes += (1 + 2 * steps) * kLineBytes;
+            continue;
+        }
+        // One vertex where the profile starts and one where it ends, two at each step; over
+        // an empty picture the profile never leaves its first point and writes nothing.
+        if (width == 0)
+            continue;
+        const std::int64_t vertices =
+            2 + 2 * steps - (rowSteps->EndRepeatsLastStep(row, rightwards) ? 1 : 0);
+        entities.count += 1;
+        entities.bytes += kPolylineFrameBytes + vertices * kVertexBytes;
     }
     return entities;
 }
@@ -128,19 +173,23 @@ std::int64_t PointEntities(const TReliefSettings& settings, const TPicture8& pic
 
 TDrawingSize MeasureDrawing(const TReliefSettings& settings, const TPicture8& picture,
                             int pictureWidth, int pictureHeight, std::int64_t templateCopyBytes) {
-    const bool lines = settings.mode == TExportMode::emLineProfiles;
-    TDrawingSize size;
-    size.entities = lines ? LineEntities(settings, picture)
-                          : PointEntities(settings, picture, pictureWidth, pictureHeight);
-    const std::int64_t recordBytes = lines ? kLineBytes : kPointBytes;
     const std::int64_t frameBytes = templateCopyBytes + kTrailerBytes;
+    TDrawingSize size;
+    if (settings.mode == TExportMode::emLineProfiles) {
+        // At most 2^36 moves of a few hundred bytes each: far from overflowing.
+        const TEntities profiles = ProfileEntities(settings, picture);
+        size.entities = profiles.count;
+        size.bytes = profiles.bytes + frameBytes;
+        return size;
+    }
+    size.entities = PointEntities(settings, picture, pictureWidth, pictureHeight);
     // Only point sizes far beyond any real picture reach this: no file system holds 2^63 bytes.
-    if (size.entities > (std::numeric_limits<std::int64_t>::max() - frameBytes) / recordBytes) {
+    if (size.entities > (std::numeric_limits<std::int64_t>::max() - frameBytes) / kPointBytes) {
         size.bytes = std::numeric_limits<std::int64_t>::max();
         size.exact = false;
         return size;
     }
-    size.bytes = size.entities * recordBytes + frameBytes;
+    size.bytes = size.entities * kPointBytes + frameBytes;
     return size;
 }
 

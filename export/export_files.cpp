@@ -93,9 +93,9 @@ void CheckOutputIsNotPicture(const std::string& picturePath, const std::string& 
     std::error_code error;
     if (!fs::equivalent(PathFromUtf8(picturePath), PathFromUtf8(outputPath), error) || error)
         return;
-    throw TFileError("Cannot write '" + outputPath + "': it is the picture '" + picturePath +
-                         "' itself",
-                     TFileRole::frOutput, outputPath, "это сам рисунок «" + picturePath + "»");
+    throw TFileError(
+        "Cannot write '" + outputPath + "': it is the picture '" + picturePath + "' itself",
+        TFileRole::frOutput, outputPath, "это сам рисунок «" + picturePath + "»");
 }
 
 TOutputTarget ResolveOutput(const std::string& pathUtf8) {
@@ -189,8 +189,8 @@ void TNamedTemporaryDrawing::Commit() {
         fs::permissions(temporary, previous.permissions(), error);
     fs::rename(temporary, target, error);
     if (error)
-        throw TFileError("Cannot replace '" + name_ + "': " + error.message(),
-                         TFileRole::frOutput, name_, error.message());
+        throw TFileError("Cannot replace '" + name_ + "': " + error.message(), TFileRole::frOutput,
+                         name_, error.message());
     temporaryPath_.clear();
 }
 

@@ -56,8 +56,9 @@ class TMeshGrid {
           columns_(KeptCorners(picture.Width(), options.step)),
           rows_(KeptCorners(picture.Height(), options.step)) {
         const TFixed4 scale = ProfileScale(settings);
-        const THeightTable heights(ParseFixed4(TSettingField::sfMaxDepth, settings.maxDepth, settings.decimalSeparator),
-                                   ReliefSign(settings));
+        const THeightTable heights(
+            ParseFixed4(TSettingField::sfMaxDepth, settings.maxDepth, settings.decimalSeparator),
+            ReliefSign(settings));
         lowest_ = heights[0];
         for (int sum = 0; sum <= kWhiteSum; ++sum) {
             z_[static_cast<std::size_t>(sum)] = static_cast<float>(heights[sum]);
@@ -255,14 +256,14 @@ TExportResult RunMeshExport(const TReliefSettings& settings, const TMeshOptions&
     const TMeshGrid grid(settings, options, picture);
     const std::uint64_t triangles = MeshTriangleCount(picture.Width(), picture.Height(), options);
     if (triangles > kMaxMeshTriangles) {
-        throw TConversionError(
-            "The mesh of a " + std::to_string(picture.Width()) + " x " +
-                std::to_string(picture.Height()) + " picture at step " +
-                std::to_string(options.step) + " has " + std::to_string(triangles) +
-                " triangles, more than the " + std::to_string(kMaxMeshTriangles) +
-                " an STL file can count: take a larger step",
-            {TSettingField::sfMeshStep, TConversionProblem::cpMeshTooLarge,
-             std::to_string(options.step)});
+        throw TConversionError("The mesh of a " + std::to_string(picture.Width()) + " x " +
+                                   std::to_string(picture.Height()) + " picture at step " +
+                                   std::to_string(options.step) + " has " +
+                                   std::to_string(triangles) + " triangles, more than the " +
+                                   std::to_string(kMaxMeshTriangles) +
+                                   " an STL file can count: take a larger step",
+                               {TSettingField::sfMeshStep, TConversionProblem::cpMeshTooLarge,
+                                std::to_string(options.step)});
     }
     float bottom = 0;
     if (options.base) {
@@ -270,11 +271,11 @@ TExportResult RunMeshExport(const TReliefSettings& settings, const TMeshOptions&
         bottom = static_cast<float>(level);
         if (!(bottom < static_cast<float>(grid.Lowest()))) {
             const std::string base = FormatGeneral(options.base->ToDouble(), ".");
-            throw TConversionError("The mesh base '" + base +
-                                       "' is too thin to tell from the relief in the single "
-                                       "precision of an STL file",
-                                   {TSettingField::sfMeshBase,
-                                    TConversionProblem::cpMeshBaseTooThin, base});
+            throw TConversionError(
+                "The mesh base '" + base +
+                    "' is too thin to tell from the relief in the single "
+                    "precision of an STL file",
+                {TSettingField::sfMeshBase, TConversionProblem::cpMeshBaseTooThin, base});
         }
     }
     const auto bytes =

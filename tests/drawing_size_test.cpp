@@ -50,6 +50,8 @@ TEST(DrawingSizeTest, MatchesWhatTheExportWrites) {
         {"black 1 x 1", GreyPicture({{0}})},
         {"white 3 x 2", GreyPicture({{255, 255, 255}, {255, 255, 255}})},
         {"one row with a dark edge", GreyPicture({{10, 255, 255, 255}})},
+        // A polyline does not repeat the point where a profile steps at its end column.
+        {"white edges beside dark", GreyPicture({{255, 0, 0}, {0, 0, 255}, {255, 0, 255}})},
         {"empty", TPicture8()},
     };
     const TSettingsCase settings[] = {
@@ -71,6 +73,20 @@ TEST(DrawingSizeTest, MatchesWhatTheExportWrites) {
          }},
         {"lines, depth 0: one height", [](TReliefSettings& s) { s.maxDepth = "0"; }},
         {"lines, negative bound", [](TReliefSettings& s) { s.matrixHeight = "-1"; }},
+        {"polylines",
+         [](TReliefSettings& s) { s.geometry = TProfileGeometry::pgPolylines; }},
+        {"polylines, concave, step 0.3, bound past the picture",
+         [](TReliefSettings& s) {
+             s.geometry = TProfileGeometry::pgPolylines;
+             s.concave = true;
+             s.lineStep = "0.3";
+             s.matrixHeight = "7.1";
+         }},
+        {"polylines, depth 0: one height",
+         [](TReliefSettings& s) {
+             s.geometry = TProfileGeometry::pgPolylines;
+             s.maxDepth = "0";
+         }},
         {"points", [](TReliefSettings& s) { s.mode = TExportMode::emPixelPoints; }},
         {"bw 750", [](TReliefSettings& s) { s.mode = TExportMode::emThresholdPoints; }},
         {"bw 766: white too",

@@ -32,8 +32,8 @@
 #include "stl_mesh.h"
 #include "stl_writer.h"
 #include "template_lookup.h"
-#include "view_figures.h"
 #include "ui_form1.h"
+#include "view_figures.h"
 #include "window_messages.h"
 
 namespace relief::ui {
@@ -180,8 +180,8 @@ void TForm1::ShowMeshFigures() {
         const TMeshOptions options{
             ParseMeshStep(ui_->MeshStepEdit->text().toStdString()),
             ParseMeshBase(ui_->MeshBaseEdit->text().toStdString(), separator)};
-        const std::uint64_t triangles = MeshTriangleCount(
-            document_.Picture->Width(), document_.Picture->Height(), options);
+        const std::uint64_t triangles =
+            MeshTriangleCount(document_.Picture->Width(), document_.Picture->Height(), options);
         const auto bytes = static_cast<std::int64_t>(TStlWriter::kHeaderSize +
                                                      TStlWriter::kTriangleSize * triangles);
         reliefPreview_->SetMeshFigures(QStringLiteral("экспорт: STL, треугольников: %1, %2")
@@ -249,10 +249,9 @@ void TForm1::Button1Click() {
         const TPicture8 none;
         const bool mesh = ui_->MeshRadioButton->isChecked();
         // The mesh goes beside the drawing's name, and nowhere before a picture is opened.
-        const QString output =
-            mesh && !document_.PicturePath.isEmpty()
-                ? Text(DeriveMeshPath(document_.PicturePath.toStdString()))
-                : (mesh ? QString() : document_.OutputPath);
+        const QString output = mesh && !document_.PicturePath.isEmpty()
+                                   ? Text(DeriveMeshPath(document_.PicturePath.toStdString()))
+                                   : (mesh ? QString() : document_.OutputPath);
         CheckOutputIsNotPicture(document_.PicturePath.toStdString(), output.toStdString());
         const TBusy busy(busy_);
         TLongTask task(dialogs_, QStringLiteral("Экспорт"), progressDelay_);

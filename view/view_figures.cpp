@@ -56,9 +56,9 @@ std::string ExportFigures(TExportMode mode, std::int64_t entities, std::int64_t 
                           std::string_view separator, TProfileGeometry geometry) {
     const std::string bound = exact ? "" : "не более ";
     const bool lines = mode == TExportMode::emLineProfiles;
-    const char* entity = !lines                                          ? " POINT"
+    const char* entity = !lines                                      ? " POINT"
                          : geometry == TProfileGeometry::pgPolylines ? " POLYLINE"
-                                                                       : " LINE";
+                                                                     : " LINE";
     return "экспорт: " + bound + std::to_string(entities) + entity + ", " + bound +
            ByteSize(bytes, separator);
 }
