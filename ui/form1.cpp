@@ -131,6 +131,7 @@ TPicture8 TForm1::LoadKeepingWindowAlive(const QString& path) {
     struct TReading {
         std::mutex mutex;
         std::condition_variable done;
+        TLoadProgress progress;
         std::optional<TPicture8> picture;
         std::exception_ptr error;
         bool finished = false;
@@ -140,7 +141,7 @@ TPicture8 TForm1::LoadKeepingWindowAlive(const QString& path) {
         std::optional<TPicture8> picture;
         std::exception_ptr error;
         try {
-            picture = LoadPicture(file);
+            picture = LoadPicture(file, &reading->progress);
         } catch (...) {
             error = std::current_exception();
         }
@@ -152,12 +153,18 @@ TPicture8 TForm1::LoadKeepingWindowAlive(const QString& path) {
     });
     const TBusy busy(busy_);
     TLongTask task(dialogs_, QStringLiteral("Открытие рисунка"), progressDelay_);
-    for (;;) {
-        task.Wait();
-        std::unique_lock lock(reading->mutex);
-        if (reading->done.wait_for(lock, std::chrono::milliseconds(20),
-                                   [&] { return reading->finished; }))
-            break;
+    try {
+        for (;;) {
+            task.Wait(reading->progress.fraction.load());
+            std::unique_lock lock(reading->mutex);
+            if (reading->done.wait_for(lock, std::chrono::milliseconds(20),
+                                       [&] { return reading->finished; }))
+                break;
+        }
+    } catch (const TExportCancelled&) {
+        // The reading stops at its next row instead of holding a picture nobody will see.
+        reading->progress.cancelled = true;
+        throw;
     }
     if (reading->error)
         std::rethrow_exception(reading->error);
@@ -194,7 +201,7 @@ void TForm1::Button2Click() {
     }
     previousPicture.reset();
     const TPicture8& picture = *document_.Picture;
-    ui_->Image1->setPixmap(QPixmap::fromImage(ImageOfPicture(picture)));
+    ui_->Image1->setPixmap(QPixmap::fromImage(ImageOfPicture(picture), Qt::NoFormatConversion));
     ui_->Image1->resize(picture.Width(), picture.Height());
     ui_->Label2->setText(
         QStringLiteral("%1  x  %2  pixel").arg(picture.Width()).arg(picture.Height()));

@@ -18,8 +18,8 @@ class TLongTask : public TExportProgress {
 
     /// The export's progress: `fraction` done, bytes written so far.
     void Advance(double fraction, std::int64_t bytesWritten) override;
-    /// Progress of a task that cannot tell how far it has come.
-    void Wait();
+    /// Progress of a picture's reading: `fraction` done, or negative when it cannot tell.
+    void Wait(double fraction = -1);
 
   private:
     /// True, at most once per pump interval, when the window is to be repainted.
