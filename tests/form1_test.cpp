@@ -158,7 +158,8 @@ TEST_F(Form1Test, OpeningShowsThePictureItsSizeAndTheMatrixSize) {
     ASSERT_EQ(filters.size(), 2);
     EXPECT_EQ(filters[0], "файлы BitMap (*.bmp)");
     for (const char* pattern : {"*.bmp", "*.png", "*.jpg", "*.jpeg", "*.gif", "*.tiff", "*.webp"})
-        EXPECT_TRUE(filters[1].startsWith("все рисунки (") && filters[1].contains(pattern)) << pattern;
+        EXPECT_TRUE(filters[1].startsWith("все рисунки (") && filters[1].contains(pattern))
+            << pattern;
     EXPECT_EQ(TextOf("Edit1"), Q(path));
     EXPECT_EQ(Find<QLabel>("Label2")->text(), "640  x  480  pixel");
     EXPECT_EQ(TextOf("Edit3"), "640");
@@ -174,6 +175,9 @@ TEST_F(Form1Test, OpeningShowsThePictureItsSizeAndTheMatrixSize) {
     EXPECT_EQ(document.OutputPath, Q(folder_ / "picture+.dxf"));
     ASSERT_TRUE(document.Picture.has_value());
     EXPECT_EQ(document.Picture->Width(), 640);
+    // Shown from the picture's own pixels: no copy of the whole picture for the view.
+    EXPECT_EQ(image->pixmap().toImage().constBits(),
+              reinterpret_cast<const uchar*>(document.Picture->Row(0)));
     EXPECT_EQ(document.PictureWidth, 640);
     EXPECT_EQ(document.PictureHeight, 480);
     EXPECT_TRUE(dialogs_.errorReports.isEmpty());
@@ -225,7 +229,10 @@ TEST_F(Form1Test, AFailedLoadKeepsWhatIsShownButEmptiesThePicture) {
         EXPECT_EQ(document.OutputPath, Q(folder_ / name).chopped(4) + "+.dxf");
         ASSERT_TRUE(document.Picture.has_value());
         EXPECT_TRUE(document.Picture->IsEmpty());
-        EXPECT_EQ(Find<QLabel>("Image1")->pixmap().size(), QSize(4, 3));
+        // The view keeps the pixels of the picture it shows, which the document let go.
+        const QImage shown = Find<QLabel>("Image1")->pixmap().toImage();
+        EXPECT_EQ(shown.size(), QSize(4, 3));
+        EXPECT_EQ(shown.pixelColor(0, 0), QColor(Qt::black));
         EXPECT_EQ(Find<QLabel>("Label2")->text(), "4  x  3  pixel");
         EXPECT_EQ(document.PictureWidth, 4);
         EXPECT_EQ(document.PictureHeight, 3);
