@@ -219,6 +219,7 @@ void TimeExports(const TOptions& options, const TPicture8& picture, bool untilOn
 int main(int argc, char** argv) {
     using namespace relief::bench;
     benchmark::Initialize(&argc, argv);
+    UseFreshMemoryForLargeBlocks();
     TOptions options;
     if (!ParseOptions(argc, argv, options)) {
         std::fputs(kUsage, stderr);

@@ -343,9 +343,12 @@ void DecodeRuns(const TBmpLayout& layout, TBmpCoding coding, const std::array<TR
         }
         const std::int64_t count = Byte(&pair[0]);
         const std::uint8_t code = Byte(&pair[1]);
-        if (count > 0) {  // `count` pixels of one index, or of two alternating ones
-            const TRgb first = palette[fourBits ? code >> 4 : code];
-            const TRgb second = palette[fourBits ? code & 0x0F : code];
+        if (count > 0 && !fourBits) {  // `count` pixels of one index
+            const TRgb colour = palette[code];
+            writer.Put(count, [&](std::int64_t) { return colour; });
+        } else if (count > 0) {  // `count` pixels of two alternating indices
+            const TRgb first = palette[code >> 4];
+            const TRgb second = palette[code & 0x0F];
             writer.Put(count, [&](std::int64_t i) { return i % 2 ? second : first; });
         } else if (code == 0) {
             writer.EndRow();
@@ -361,9 +364,13 @@ void DecodeRuns(const TBmpLayout& layout, TBmpCoding coding, const std::array<TR
             const std::string_view stored = bytes.Take(size + size % 2);
             if (stored.size() < size + size % 2)
                 Fault("its run-length data ends inside a run");
-            writer.Put(code, [&](std::int64_t i) {
-                if (!fourBits)
+            if (!fourBits) {
+                writer.Put(code, [&](std::int64_t i) {
                     return palette[Byte(&stored[static_cast<std::size_t>(i)])];
+                });
+                continue;
+            }
+            writer.Put(code, [&](std::int64_t i) {
                 const std::uint8_t pair = Byte(&stored[static_cast<std::size_t>(i / 2)]);
                 return palette[i % 2 ? pair & 0x0F : pair >> 4];
             });
