@@ -33,8 +33,8 @@ class TPicture8 {
         picture.height_ = height;
         // Raw bytes, left uninitialised (TRgb's own default would write white): a loader writes
         // each pixel once, so the memory is touched once.
-        std::shared_ptr<std::uint8_t[]> bytes =
-            std::make_shared_for_overwrite<std::uint8_t[]>(picture.PixelCount() * sizeof(TRgb));
+        std::shared_ptr<std::uint8_t[]> bytes(
+            new std::uint8_t[picture.PixelCount() * sizeof(TRgb)]);
         picture.pixels_ = std::shared_ptr<TRgb[]>(bytes, reinterpret_cast<TRgb*>(bytes.get()));
         return picture;
     }
