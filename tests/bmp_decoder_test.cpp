@@ -46,7 +46,7 @@ std::string RleBmp(int width, TBmpCoding coding, const std::string& runs) {
     PutLittleEndian(bmp, coding == TBmpCoding::bcRle8 ? 8 : 4, 2);
     PutLittleEndian(bmp, coding == TBmpCoding::bcRle8 ? 1 : 2, 4);
     PutLittleEndian(bmp, static_cast<std::uint32_t>(runs.size()), 4);
-    PutLittleEndian(bmp, 0, 16);
+    bmp.append(16, '\0');  // resolution and colour counts: unset
     for (int i = 0; i < colours; ++i)
         PutLittleEndian(bmp, static_cast<std::uint32_t>(i << 8 | (10 * i) << 16), 4);
     return bmp + runs;
