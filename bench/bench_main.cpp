@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "load_bench.h"
+#include "measure.h"
 #include "mesh_bench.h"
-#include "picture_loader.h"
 #include "platform.h"
 #include "relief_settings.h"
 #include "render_bench.h"
@@ -34,7 +35,7 @@ constexpr const char* kUsage =
     "  --repeat N       pairs of runs measured for each row; medians are printed (default 5)\n"
     "  --disk-repeat N  the same for the rows timed until the bytes are on the disk (default 3)\n"
     "  --modes LIST     any of lines,points,bw separated by commas (default: all)\n"
-    "  --sections LIST  any of exports,disk,load,render,format,mesh separated by commas\n"
+    "  --sections LIST  any of exports,disk,load,cli,render,format,mesh separated by commas\n"
     "                   (default: all)\n"
     "Google Benchmark options (--benchmark_filter=...) apply to the format section.\n";
 
@@ -51,6 +52,7 @@ struct TOptions {
     bool render = true;
     bool format = true;
     bool mesh = true;
+    bool cli = true;
 };
 
 bool ParseOptions(int argc, char** argv, TOptions& options) {
@@ -83,12 +85,15 @@ bool ParseOptions(int argc, char** argv, TOptions& options) {
             options.render = value.find("render") != std::string::npos;
             options.format = value.find("format") != std::string::npos;
             options.mesh = value.find("mesh") != std::string::npos;
+            options.cli = value.find("cli") != std::string::npos;
         } else {
             return false;
         }
     }
     return true;
 }
+
+}  // namespace
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -99,21 +104,6 @@ double Median(std::vector<double> values) {
 double Mebibytes(std::int64_t bytes) {
     return static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
-
-/// Medians of a task and of its baseline timed in pairs, the ratio of their best times (the
-/// runs the rest of the system disturbed least), and the median of each pair's ratio.
-struct TMeasurement {
-    double seconds = 0;
-    double baselineSeconds = 0;
-    double bestRatio = 0;
-    double ratio = 0;
-};
-
-/// Something to time, and what to do after the clock stops.
-struct TTimed {
-    std::function<void()> run;
-    std::function<void()> cleanUp = [] {};
-};
 
 /// Times `task` and `baseline` `repeat` times each, in pairs whose order alternates (the task
 /// first in the first pair), every run after the disks have settled so that both meet the same
@@ -193,6 +183,8 @@ void PrintRow(const char* name, std::int64_t bytes, const TMeasurement& measured
     std::fflush(stdout);
 }
 
+namespace {
+
 struct TModeCase {
     const char* name;
     TExportMode mode;
@@ -228,24 +220,13 @@ void TimeExports(const TOptions& options, const TPicture8& picture, bool untilOn
     }
 }
 
-void TimeLoading(const TOptions& options, const TPicture8& picture) {
-    const fs::path bmp = options.folder / "reliefdxf-bench-picture.bmp";
-    WriteBmp24(bmp.string(), picture);
-    const TMeasurement measured = MeasurePairs(
-        options.repeat, {[&] { benchmark::DoNotOptimize(LoadPicture(bmp.string()).Width()); }},
-        {[&] { ReadAllBytes(bmp); }}, false);
-    const std::int64_t bytes = static_cast<std::int64_t>(fs::file_size(bmp));
-    fs::remove(bmp);
-    PrintHeader("load", "load s");
-    PrintRow("bmp24", bytes, measured);
-}
-
 }  // namespace
 }  // namespace relief::bench
 
 int main(int argc, char** argv) {
     using namespace relief::bench;
     benchmark::Initialize(&argc, argv);
+    UseFreshMemoryForLargeBlocks();
     TOptions options;
     if (!ParseOptions(argc, argv, options)) {
         std::fputs(kUsage, stderr);
@@ -263,7 +244,9 @@ int main(int argc, char** argv) {
         if (options.disk)
             TimeExports(options, picture, true, options.diskRepeat);
         if (options.load)
-            TimeLoading(options, picture);
+            TimeLoading(options.folder, options.repeat, picture);
+        if (options.cli)
+            TimeWholeCommandLine(options.folder, options.repeat, picture, RELIEFDXF_CLI);
         if (options.mesh)
             TimeMeshExports(options.folder, picture, options.repeat);
         if (options.render)

@@ -2,6 +2,10 @@
 
 #include <cstdlib>
 
+#if __has_include(<malloc.h>) && defined(__GLIBC__)
+#include <malloc.h>
+#define RELIEFDXF_GLIBC_MALLOC 1
+#endif
 #if __has_include(<sys/resource.h>) && __has_include(<unistd.h>)
 #include <sys/resource.h>
 #include <unistd.h>
@@ -37,6 +41,13 @@ double LoadAverage() {
 void SettleDisks() {
 #ifdef RELIEFDXF_POSIX
     sync();
+#endif
+}
+
+void UseFreshMemoryForLargeBlocks() {
+#ifdef RELIEFDXF_GLIBC_MALLOC
+    // A fixed threshold also stops the allocator from raising it after each free.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
 #endif
 }
 

@@ -14,4 +14,9 @@ double LoadAverage();
 /// writing of the one before.
 void SettleDisks();
 
+/// Gives every large block fresh memory from the system, as a program that reads one picture
+/// gets: otherwise a buffer freed by one run is reused by the next, and whichever side of a
+/// pair allocates less than what the heap kept pays nothing for its memory.
+void UseFreshMemoryForLargeBlocks();
+
 }  // namespace relief::bench

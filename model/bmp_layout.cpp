@@ -171,6 +171,9 @@ TBmpCoding CheckBmpLayout(const TBmpLayout& layout, std::int64_t fileSize) {
         Fault("its planes field is " + Text(layout.planes) + ", not 1");
     if (layout.width < 0)
         Fault("its width is negative (" + Text(layout.width) + ")");
+    // Either side must fit the picture's own int.
+    if (layout.height > std::numeric_limits<std::int32_t>::max())
+        Fault("its height of " + Text(layout.height) + " rows is more than this program reads");
     if (layout.width == 0 || layout.height == 0) {
         Fault("it has no pixels (" + Text(layout.width) + " x " + Text(layout.height) + ")");
     }
@@ -208,71 +211,6 @@ TBmpCoding CheckBmpLayout(const TBmpLayout& layout, std::int64_t fileSize) {
               " bytes, it has " + Text(fileSize) + ": it is truncated or corrupt");
     }
     return coding;
-}
-
-void CheckBmpRuns(const TBmpLayout& layout, TBmpCoding coding, std::string_view runs) {
-    const std::int64_t width = layout.width;
-    const std::int64_t height = layout.height;
-    std::int64_t x = 0;
-    std::int64_t row = 0;  // counted from the first row stored
-    std::size_t at = 0;
-    auto placeRun = [&](std::int64_t pixels) {
-        if (row >= height)
-            Fault("its run-length data runs past the last row");
-        if (x + pixels > width) {
-            Fault("its run-length data runs past the end of row " + Text(row) + " (" +
-                  Text(x + pixels) + " of " + Text(width) + " pixels)");
-        }
-        x += pixels;
-    };
-    for (;;) {
-        if (runs.size() - at < 2)
-            Fault("its run-length data ends without an end-of-picture mark");
-        const std::int64_t count = static_cast<std::uint8_t>(runs[at]);
-        const std::int64_t code = static_cast<std::uint8_t>(runs[at + 1]);
-        at += 2;
-        if (count > 0) {
-            placeRun(count);
-            continue;
-        }
-        if (code == 0) {  // end of row
-            x = 0;
-            ++row;
-        } else if (code == 1) {  // end of picture
-            return;
-        } else if (code == 2) {  // move right and up
-            if (runs.size() - at < 2)
-                Fault("its run-length data ends inside a move");
-            const std::int64_t right = static_cast<std::uint8_t>(runs[at]);
-            const std::int64_t up = static_cast<std::uint8_t>(runs[at + 1]);
-            at += 2;
-            if (x + right > width || row + up > height) {
-                Fault("its run-length data moves past the edge of the picture at row " + Text(row));
-            }
-            x += right;
-            row += up;
-        } else {  // `code` pixels stored as they are, padded to an even count of bytes
-            const std::size_t bytes =
-                static_cast<std::size_t>(coding == TBmpCoding::bcRle8 ? code : (code + 1) / 2);
-            const std::size_t padded = bytes + bytes % 2;
-            if (runs.size() - at < padded)
-                Fault("its run-length data ends inside a run");
-            placeRun(code);
-            at += padded;
-        }
-    }
-}
-
-std::array<int, 4> ChannelBits(const TBmpLayout& layout) {
-    if (layout.compression == kBitFields && layout.infoSize != kOs2HeaderSize) {
-        std::array<int, 4> bits{};
-        for (std::size_t i = 0; i < bits.size(); ++i)
-            bits[i] = std::popcount(layout.masks[i]);
-        return bits;
-    }
-    if (layout.bitsPerPixel == 16)
-        return {5, 5, 5, 0};
-    return {8, 8, 8, 8};
 }
 
 std::uint8_t WidenComponent(std::uint8_t decoded, int bits) {

@@ -47,15 +47,6 @@ std::optional<TBmpLayout> ReadBmpLayout(std::string_view head);
 /// describe pixels the decoder reads; returns how they are stored. Throws TBmpFault.
 TBmpCoding CheckBmpLayout(const TBmpLayout& layout, std::int64_t fileSize);
 
-/// Checks the run-length coded pixels `runs` (the file from the pixel offset on): every run
-/// stays inside its row and the picture, the data holds every byte a run needs, and an
-/// end-of-picture mark ends it. Throws TBmpFault.
-void CheckBmpRuns(const TBmpLayout& layout, TBmpCoding coding, std::string_view runs);
-
-/// Bits of red, green, blue and alpha in one pixel: 8 each for palettes and 24 bits, the
-/// widths of the masks for 16 and 32 bits (0 for a channel that is absent).
-std::array<int, 4> ChannelBits(const TBmpLayout& layout);
-
 /// A colour component of `bits` bits (1 to 7) that the decoder left in the top bits of a
 /// byte, widened so that its largest value is 255; other widths pass unchanged.
 std::uint8_t WidenComponent(std::uint8_t decoded, int bits);

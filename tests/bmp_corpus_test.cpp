@@ -2,7 +2,10 @@
 // refused with a reason, and none may crash, hang or allocate what it cannot describe.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QImageReader>
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +13,7 @@
 #include <optional>
 #include <set>
 
+#include "bmp_layout.h"
 #include "errors.h"
 #include "picture_loader.h"
 #include "test_support.h"
@@ -181,18 +185,19 @@ TEST(BmpCorpusTest, BadFilesAreRefusedWithTheirFault) {
         {"badheadersize.bmp", "info header of 66 bytes is of no BMP version"},
         {"badpalettesize.bmp", "palette claims 305402420 colours"},
         {"badplanes.bmp", "planes field is 30000, not 1"},
-        {"badrle.bmp", "run-length data runs past the end of row 0"},
-        {"badrle4.bmp", "run-length data runs past the end of row 0"},
-        {"badrle4bis.bmp", "run-length data moves past the edge of the picture"},
-        {"badrle4ter.bmp", "run-length data moves past the edge of the picture"},
-        {"badrlebis.bmp", "run-length data moves past the edge of the picture"},
-        {"badrleter.bmp", "run-length data moves past the edge of the picture"},
         {"badwidth.bmp", "width is negative (-127)"},
         // Refused from its header alone, before anything is allocated for it.
         {"reallybig.bmp", "claims 3000000 x 2000000 pixels, more than a file of 24630 bytes"},
         {"rletopdown.bmp", "run-length coded rows are stored top-down"},
         {"shortfile.bmp", "the file is truncated: its 127 x 64 pixels need 1086 bytes, it has 273"},
-        // Lenient readers decode these; either outcome is sound.
+        // Lenient readers decode these; either outcome is sound. Runs past the edges are
+        // clipped there, as common decoders do.
+        {"badrle.bmp", nullptr},
+        {"badrle4.bmp", nullptr},
+        {"badrle4bis.bmp", nullptr},
+        {"badrle4ter.bmp", nullptr},
+        {"badrlebis.bmp", nullptr},
+        {"badrleter.bmp", nullptr},
         {"baddens1.bmp", nullptr},
         {"baddens2.bmp", nullptr},
         {"pal8badindex.bmp", nullptr},
@@ -232,6 +237,73 @@ TEST(BmpCorpusTest, QuestionableFilesLoadOrAreRefusedClearly) {
     }
     std::cout << "questionable BMP files: " << loaded << " loaded, " << refused << " refused\n";
     EXPECT_EQ(loaded + refused, 42);
+}
+
+/// Qt's decoding of a BMP file as the program reads pictures: narrow channels widened to
+/// reach 255, transparency laid over white; nothing when Qt refuses the file.
+std::optional<TPicture8> QtDecode(const fs::path& path) {
+    QImage image;
+    if (!QImageReader(QString::fromStdString(path.string())).read(&image))
+        return std::nullopt;
+    const std::string head = test::ReadFile(path).substr(0, kBmpHeadBytes);
+    const TBmpLayout layout = *ReadBmpLayout(head);
+    std::array<int, 4> bits{8, 8, 8, 8};
+    if (layout.compression == 3 && layout.infoSize != 64) {
+        for (std::size_t i = 0; i < bits.size(); ++i)
+            bits[i] = std::popcount(layout.masks[i]);
+    } else if (layout.bitsPerPixel == 16) {
+        bits = {5, 5, 5, 0};
+    }
+    const bool transparent = image.hasAlphaChannel();
+    image.convertTo(QImage::Format_ARGB32);
+    TPicture8 picture(image.width(), image.height());
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            auto widened = [&](int value, std::size_t channel) {
+                return WidenComponent(static_cast<std::uint8_t>(value), bits[channel]);
+            };
+            const int alpha = transparent ? widened(qAlpha(pixel), 3) : 255;
+            picture.At(x, y) = {OverWhite(widened(qRed(pixel), 0), alpha),
+                                OverWhite(widened(qGreen(pixel), 1), alpha),
+                                OverWhite(widened(qBlue(pixel), 2), alpha)};
+        }
+    }
+    return picture;
+}
+
+TEST(BmpCorpusTest, PixelsAreQtsWhereBothReadTheFile) {
+    SKIP_WITHOUT_CORPUS();
+    // Left out: run-length data that skip pixels (Qt leaves whatever its memory held) or run
+    // past a row's end (Qt goes on in the next row, common decoders clip).
+    const std::set<std::string> readOtherwise = {
+        "pal4rletrns.bmp", "pal8rletrns.bmp", "pal4rlecut.bmp", "pal8rlecut.bmp", "badrle.bmp",
+        "badrle4.bmp",     "badrlebis.bmp",   "badrle4bis.bmp", "badrleter.bmp",  "badrle4ter.bmp"};
+    // Qt reads a short OS/2 palette wrong: this one is held to the suite's reference instead.
+    const fs::path shortPalette = CorpusFolder() / "q" / "pal8os2sp.bmp";
+    EXPECT_EQ(LargestDifference(LoadPicture(shortPalette.string()),
+                                ReferenceDecode(test::ReadFile(CorpusFolder() / "g" / "pal8.bmp"))),
+              0);
+    int compared = 0;
+    for (const char* folder : {"g", "q", "b"}) {
+        for (const auto& entry : fs::directory_iterator(CorpusFolder() / folder)) {
+            const std::string name = entry.path().filename().string();
+            if (readOtherwise.count(name) || entry.path() == shortPalette)
+                continue;
+            SCOPED_TRACE(name);
+            std::string refusal;
+            const std::optional<TPicture8> ours = TryLoad(entry.path(), refusal);
+            const std::optional<TPicture8> qts = QtDecode(entry.path());
+            if (!ours || !qts)
+                continue;
+            ++compared;
+            EXPECT_EQ(ours->Width(), qts->Width());
+            EXPECT_EQ(ours->Height(), qts->Height());
+            EXPECT_EQ(LargestDifference(*ours, *qts), 0);
+        }
+    }
+    std::cout << "BMP files compared with Qt's decoding: " << compared << "\n";
+    EXPECT_EQ(compared, 49);
 }
 
 }  // namespace

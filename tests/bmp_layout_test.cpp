@@ -50,7 +50,6 @@ TEST(BmpLayoutTest, ReadsTheHeadersOfBmpFilesOnly) {
     EXPECT_EQ(layout->bitsPerPixel, 16);
     EXPECT_EQ(layout->imageSize, 16);
     EXPECT_EQ(layout->masks, (std::array<std::uint32_t, 4>{0xF800, 0x07E0, 0x001F, 0}));
-    EXPECT_EQ(ChannelBits(*layout), (std::array<int, 4>{5, 6, 5, 0}));
     // Cut anywhere before the masks end, the same headers are refused.
     for (std::size_t size : {2u, 17u, 53u, 65u}) {
         SCOPED_TRACE(size);
@@ -103,52 +102,6 @@ TEST(BmpLayoutTest, RefusesHeadersThatContradictThemselvesOrTheFile) {
         c.change(layout);
         try {
             CheckBmpLayout(layout, 82);
-            EXPECT_EQ(c.fault, nullptr) << "accepted";
-        } catch (const TBmpFault& fault) {
-            ASSERT_NE(c.fault, nullptr) << fault.what();
-            EXPECT_NE(std::string(fault.what()).find(c.fault), std::string::npos) << fault.what();
-        }
-    }
-}
-
-TEST(BmpLayoutTest, RunsMustStayInsideThePictureAndEndWithItsMark) {
-    struct TCase {
-        TBmpCoding coding;
-        const char* runs;
-        const char* fault;  // nullptr: accepted
-    };
-    constexpr TBmpCoding kRle8 = TBmpCoding::bcRle8;
-    constexpr TBmpCoding kRle4 = TBmpCoding::bcRle4;
-    const TCase cases[] = {
-        {kRle8, "06 01 00 00 06 02 00 01", nullptr},  // two full rows
-        {kRle8, "03 01 03 01 00 01", nullptr},        // a row ended by the mark
-        {kRle8, "00 00 00 00 00 00 00 01", nullptr},  // extra row ends write nothing
-        {kRle8, "00 03 01 02 03 00 00 01", nullptr},  // 3 bytes as they are, padded
-        {kRle4, "00 03 12 30 00 01", nullptr},        // 3 pixels in 2 bytes
-        {kRle4, "00 05 12 34 50 00 00 01", nullptr},  // 5 pixels in 3 bytes, padded
-        {kRle8, "00 02 00 02 00 01", nullptr},        // a move onto the top edge
-        {kRle8, "07 01 00 01", "runs past the end of row 0 (7 of 6 pixels)"},
-        {kRle8, "04 01 00 02 02 00 01 01 00 01", "runs past the end of row 0 (7 of 6 pixels)"},
-        {kRle8, "00 07 01 02 03 04 05 06 07 00 00 01",
-         "runs past the end of row 0 (7 of 6 pixels)"},
-        {kRle4, "00 07 12 34 56 70 00 01", "runs past the end of row 0 (7 of 6 pixels)"},
-        {kRle8, "00 00 00 00 01 01 00 01", "runs past the last row"},
-        {kRle8, "00 02 00 02 01 01 00 01", "runs past the last row"},
-        {kRle8, "00 02 07 00 00 01", "moves past the edge of the picture at row 0"},
-        {kRle8, "00 02 00 03 00 01", "moves past the edge of the picture at row 0"},
-        {kRle8, "06 01 00 00", "ends without an end-of-picture mark"},
-        {kRle8, "", "ends without an end-of-picture mark"},
-        {kRle8, "04", "ends without an end-of-picture mark"},
-        {kRle8, "00 03 01 02 03", "ends inside a run"},
-        {kRle4, "00 05 12 34 50", "ends inside a run"},
-        {kRle8, "00 02 01", "ends inside a move"},
-    };
-    TBmpLayout layout = Sound16Bit();
-    layout.width = 6;
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.runs);
-        try {
-            CheckBmpRuns(layout, c.coding, Bytes(c.runs));
             EXPECT_EQ(c.fault, nullptr) << "accepted";
         } catch (const TBmpFault& fault) {
             ASSERT_NE(c.fault, nullptr) << fault.what();

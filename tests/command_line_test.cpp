@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QProcess>
 #include <filesystem>
 
@@ -247,6 +248,34 @@ TEST_F(CommandLineTest, BatchConvertsEveryGoodPictureAndReportsEachInOrder) {
     EXPECT_EQ(messages.err,
               "face.bmp: маштаб не должен быть равен нулю!\nwide.bmp: маштаб не должен быть равен "
               "нулю!\n");
+}
+
+TEST_F(CommandLineTest, ParallelWorkersNeverRefuseEachOthersPictures) {
+    // Pictures of very different sizes decoded at once: a limit one worker sets for its own
+    // picture must not fall on another's. Many small pictures keep the workers busy around
+    // each large one.
+    QImage big(1500, 1000, QImage::Format_RGB32);
+    for (int y = 0; y < big.height(); ++y) {
+        for (int x = 0; x < big.width(); ++x)
+            big.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x ^ y) % 256));
+    }
+    QImage small(1, 1, QImage::Format_RGB32);
+    small.fill(Qt::black);
+    QStringList pictures;
+    std::string expected;
+    for (int i = 0; i < 24; ++i) {
+        const QString name = QString(i % 8 == 0 ? "big%1.png" : "small%1.png").arg(i);
+        const QImage& image = i % 8 == 0 ? big : small;
+        ASSERT_TRUE(image.save(QString::fromStdString((folder_ / name.toStdString()).string())));
+        pictures << name;
+        expected += name.chopped(4).toStdString() + "+.dxf: 0 entities\n";
+    }
+    for (int repeat = 0; repeat < 5; ++repeat) {
+        SCOPED_TRACE(repeat);
+        const TRun run = Run(QStringList{"-j", "4", "--mode", "bw", "--threshold", "0"} + pictures);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, expected);
+    }
 }
 
 }  // namespace

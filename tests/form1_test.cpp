@@ -203,6 +203,9 @@ TEST_F(Form1Test, OpeningShowsThePictureItsSizeAndTheMatrixSize) {
     EXPECT_EQ(document.OutputPath, Q(folder_ / "picture+.dxf"));
     ASSERT_TRUE(document.Picture.has_value());
     EXPECT_EQ(document.Picture->Width(), 640);
+    // Shown from the picture's own pixels: no copy of the whole picture for the view.
+    EXPECT_EQ(image->pixmap().toImage().constBits(),
+              reinterpret_cast<const uchar*>(document.Picture->Row(0)));
     EXPECT_EQ(document.PictureWidth, 640);
     EXPECT_EQ(document.PictureHeight, 480);
     EXPECT_TRUE(dialogs_.errorReports.isEmpty());
@@ -276,6 +279,7 @@ TEST_F(Form1Test, AFailedOpenLeavesTheWindowAsItWas) {
         ASSERT_TRUE(document.Picture.has_value());
         EXPECT_EQ(document.Picture->Width(), 4);
         EXPECT_EQ(Find<QLabel>("Image1")->pixmap().size(), QSize(4, 3));
+        EXPECT_EQ(Find<QLabel>("Image1")->pixmap().toImage().pixelColor(0, 0), QColor(Qt::black));
         EXPECT_EQ(Find<QLabel>("Label2")->text(), "4  x  3  pixel");
         EXPECT_EQ(document.PictureWidth, 4);
         EXPECT_EQ(document.PictureHeight, 3);

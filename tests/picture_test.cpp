@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cstdlib>
 
 #include "errors.h"
 #include "picture_loader.h"
@@ -108,10 +109,15 @@ TEST(LoadPictureTest, RefusesFilesThatAreNotPictures) {
         huge[18 + i] = huge[22 + i] = "\xA0\x86\x01\x00"[i];
     test::WriteFile(folder / "huge.bmp", huge);
     std::filesystem::create_directory(folder / "folder.bmp");
+    // Opening a FIFO would wait for a writer forever.
+    ASSERT_EQ(std::system(("mkfifo " + (folder / "fifo.bmp").string()).c_str()), 0);
+    std::filesystem::create_symlink("/dev/zero", folder / "device.bmp");
 
     const std::pair<const char*, const char*> cases[] = {
         {"missing.bmp", "No such file"},
         {"folder.bmp", "it is a folder"},
+        {"fifo.bmp", "it is a named pipe (FIFO), not a regular file"},
+        {"device.bmp", "it is a device, not a regular file"},
         {"empty.bmp", "the file is empty"},
         {"text.bmp", "it is not a picture in a format this program reads"},
         {"truncated.bmp", "the file is truncated"},

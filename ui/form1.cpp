@@ -284,6 +284,7 @@ TPicture8 TForm1::LoadKeepingWindowAlive(const QString& path) {
     struct TReading {
         std::mutex mutex;
         std::condition_variable done;
+        TLoadProgress progress;
         std::optional<TPicture8> picture;
         std::exception_ptr error;
         bool finished = false;
@@ -293,7 +294,7 @@ TPicture8 TForm1::LoadKeepingWindowAlive(const QString& path) {
         std::optional<TPicture8> picture;
         std::exception_ptr error;
         try {
-            picture = LoadPicture(file);
+            picture = LoadPicture(file, &reading->progress);
         } catch (...) {
             error = std::current_exception();
         }
@@ -307,12 +308,18 @@ TPicture8 TForm1::LoadKeepingWindowAlive(const QString& path) {
     TLongTask task(dialogs_, QStringLiteral("Открытие рисунка"), progressDelay_);
     const TCurrentTask current(task_, task);
     stopQuestion_ = QStringLiteral("Идёт открытие рисунка. Прервать его и закрыть окно?");
-    for (;;) {
-        task.Wait();
-        std::unique_lock lock(reading->mutex);
-        if (reading->done.wait_for(lock, std::chrono::milliseconds(20),
-                                   [&] { return reading->finished; }))
-            break;
+    try {
+        for (;;) {
+            task.Wait(reading->progress.fraction.load());
+            std::unique_lock lock(reading->mutex);
+            if (reading->done.wait_for(lock, std::chrono::milliseconds(20),
+                                       [&] { return reading->finished; }))
+                break;
+        }
+    } catch (const TExportCancelled&) {
+        // The reading stops at its next row instead of holding a picture nobody will see.
+        reading->progress.cancelled = true;
+        throw;
     }
     if (reading->error)
         std::rethrow_exception(reading->error);
@@ -355,7 +362,7 @@ void TForm1::OpenPicture(const QString& path) {
     reliefPreview_->SetPicture(nullptr, 0, 0);
     document_.Picture = std::move(loaded);
     const TPicture8& picture = *document_.Picture;
-    ui_->Image1->setPixmap(QPixmap::fromImage(ImageOfPicture(picture)));
+    ui_->Image1->setPixmap(QPixmap::fromImage(ImageOfPicture(picture), Qt::NoFormatConversion));
     ui_->Image1->resize(picture.Width(), picture.Height());
     ui_->Label2->setText(
         QStringLiteral("%1  x  %2  pixel").arg(picture.Width()).arg(picture.Height()));

@@ -45,9 +45,9 @@ void TLongTask::Advance(double fraction, std::int64_t bytesWritten) {
     Pump(fraction, text);
 }
 
-void TLongTask::Wait() {
+void TLongTask::Wait(double fraction) {
     if (Due())
-        Pump(-1, QStringLiteral("Чтение рисунка..."));
+        Pump(std::min(fraction, 1.0), QStringLiteral("Чтение рисунка..."));
 }
 
 bool TLongTask::Due() {

@@ -21,8 +21,8 @@ class TLongTask : public TExportProgress {
     void Advance(double fraction, std::int64_t bytesWritten) override;
     /// The drawing's whole size, shown beside what is written.
     void Expect(std::int64_t drawingBytes) override { expectedBytes_ = drawingBytes; }
-    /// Progress of a task that cannot tell how far it has come.
-    void Wait();
+    /// Progress of a picture's reading: `fraction` done, or negative when it cannot tell.
+    void Wait(double fraction = -1);
     /// Stops the task at its next progress, as Cancel in the progress window does.
     void RequestCancel() { cancelRequested_ = true; }
 

@@ -1,0 +1,397 @@
+#include "bmp_decoder.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace relief {
+namespace {
+
+constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
+constexpr std::int64_t kFileHeaderSize = 14;
+constexpr std::int64_t kCoreHeaderSize = 12;
+// Progress is told, and a cancel noticed, this often: rarely enough to cost nothing.
+constexpr int kRowsBetweenReports = 64;
+constexpr int kRunsBetweenReports = 1 << 14;
+
+[[noreturn]] void Fault(const std::string& reason) {
+    throw TBmpFault(reason);
+}
+
+/// The file's bytes from a position on, handed out in contiguous pieces and read from the
+/// file a mebibyte at a time, so a picture of any size passes through one small buffer.
+class TBufferedBytes {
+  public:
+    TBufferedBytes(TByteSource& source, std::size_t largestPiece)
+        : source_(source), buffer_(std::max(kChunkBytes, largestPiece)) {}
+
+    /// The next `size` bytes (at most the largest piece), or fewer at the end of the file.
+    std::string_view Take(std::size_t size) {
+        if (end_ - begin_ < size)
+            Refill(size);
+        const std::size_t taken = std::min(size, end_ - begin_);
+        const std::string_view piece(buffer_.data() + begin_, taken);
+        begin_ += taken;
+        consumed_ += taken;
+        return piece;
+    }
+    std::int64_t Consumed() const { return static_cast<std::int64_t>(consumed_); }
+
+  private:
+    void Refill(std::size_t size) {
+        std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(begin_),
+                  buffer_.begin() + static_cast<std::ptrdiff_t>(end_), buffer_.begin());
+        end_ -= begin_;
+        begin_ = 0;
+        while (!ended_ && end_ < size) {
+            const std::size_t read = source_.Read(buffer_.data() + end_, buffer_.size() - end_);
+            ended_ = read == 0;
+            end_ += read;
+        }
+    }
+
+    TByteSource& source_;
+    std::vector<char> buffer_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    std::size_t consumed_ = 0;
+    bool ended_ = false;
+};
+
+/// Tells the watcher how far the load has come; throws TLoadCancelled when it asks to stop.
+void Report(TLoadProgress* progress, double fraction) {
+    if (!progress)
+        return;
+    if (progress->cancelled.load(std::memory_order_relaxed))
+        throw TLoadCancelled();
+    progress->fraction.store(fraction, std::memory_order_relaxed);
+}
+
+std::uint8_t Byte(const char* at) {
+    return static_cast<std::uint8_t>(*at);
+}
+
+/// R, G and B in the three low bytes, in memory order on this machine.
+std::uint32_t Packed(TRgb color) {
+    if constexpr (std::endian::native == std::endian::little)
+        return color.r | std::uint32_t{color.g} << 8 | std::uint32_t{color.b} << 16;
+    return std::uint32_t{color.r} << 24 | std::uint32_t{color.g} << 16 |
+           std::uint32_t{color.b} << 8;
+}
+
+/// Writes a row's colours, given packed, with one four-byte store each: each store spills one
+/// byte into the next pixel, which its own store then covers, so the last is written apart.
+template <typename TColorAt>
+void WritePacked(TRgb* row, int width, TColorAt colorAt) {
+    auto* out = reinterpret_cast<unsigned char*>(row);
+    int x = 0;
+    for (; x + 1 < width; ++x) {
+        const std::uint32_t packed = colorAt(x);
+        std::memcpy(out + 3 * static_cast<std::size_t>(x), &packed, 4);
+    }
+    if (x < width) {
+        const std::uint32_t packed = colorAt(x);
+        std::memcpy(out + 3 * static_cast<std::size_t>(x), &packed, 3);
+    }
+}
+
+std::uint32_t LoadFour(const char* at) {
+    std::uint32_t value = 0;
+    std::memcpy(&value, at, 4);
+    return value;
+}
+
+/// Blue, green, red in the first three bytes at `at` (24- and 32-bit pixels), packed.
+std::uint32_t PackedFromBgr(const char* at, bool fourReadable) {
+    if constexpr (std::endian::native == std::endian::little) {
+        if (fourReadable) {
+            const std::uint32_t bgr = LoadFour(at);
+            return (bgr >> 16 & 0xFF) | (bgr & 0xFF00) | (bgr & 0xFF) << 16;
+        }
+    }
+    return Packed({Byte(at + 2), Byte(at + 1), Byte(at)});
+}
+
+/// One colour channel of 16- and 32-bit pixels: where its bits lie, and the 8-bit value of
+/// each of its values.
+struct TChannel {
+    std::uint32_t mask = 0;
+    int shift = 0;
+    std::array<std::uint8_t, 256> widened{};
+
+    explicit TChannel(std::uint32_t channelMask) : mask(channelMask) {
+        if (mask == 0)
+            return;  // an absent channel reads as zero
+        shift = std::countr_zero(mask);
+        const int bits = std::popcount(mask);  // 8 at most: wider masks are refused
+        for (int value = 0; value < (1 << bits); ++value) {
+            widened[static_cast<std::size_t>(value)] =
+                WidenComponent(static_cast<std::uint8_t>(value << (8 - bits)), bits);
+        }
+    }
+    std::uint8_t Of(std::uint32_t pixel) const { return widened[(pixel & mask) >> shift]; }
+};
+
+/// Decodes one stored row of uncompressed pixels into a picture row.
+class TRowDecoder {
+  public:
+    TRowDecoder(const TBmpLayout& layout, const std::array<TRgb, 256>& palette)
+        : width_(static_cast<int>(layout.width)),
+          bits_(static_cast<int>(layout.bitsPerPixel)),
+          masked_(layout.compression == 3 || bits_ == 16),
+          red_(Mask(layout, 0)),
+          green_(Mask(layout, 1)),
+          blue_(Mask(layout, 2)),
+          alpha_(Mask(layout, 3)) {
+        for (std::size_t i = 0; i < palette.size(); ++i)
+            packedPalette_[i] = Packed(palette[i]);
+    }
+
+    void operator()(const char* in, TRgb* out) const {
+        if (masked_)
+            return Masked(in, out);
+        switch (bits_) {
+            case 24:
+                // The last pixel's fourth byte may lie past the row.
+                return WritePacked(out, width_, [&](int x) {
+                    return PackedFromBgr(in + 3 * static_cast<std::size_t>(x), x + 1 < width_);
+                });
+            case 32:
+                return WritePacked(out, width_, [&](int x) {
+                    return PackedFromBgr(in + 4 * static_cast<std::size_t>(x), true);
+                });
+            case 8:
+                return WritePacked(out, width_, [&](int x) {
+                    return packedPalette_[Byte(in + static_cast<std::size_t>(x))];
+                });
+            default:  // 1 or 4 bits, the leftmost pixel in the high bits
+                return WritePacked(out, width_, [&](int x) {
+                    const std::size_t bit = static_cast<std::size_t>(x) * bits_;
+                    const int index =
+                        Byte(in + bit / 8) >> (8 - bits_ - static_cast<int>(bit % 8)) &
+                        ((1 << bits_) - 1);
+                    return packedPalette_[static_cast<std::size_t>(index)];
+                });
+        }
+    }
+
+  private:
+    static std::uint32_t Mask(const TBmpLayout& layout, std::size_t channel) {
+        if (layout.compression == 3)
+            return layout.masks[channel];
+        static constexpr std::uint32_t kFiveFiveFive[] = {0x7C00, 0x03E0, 0x001F, 0};
+        return kFiveFiveFive[channel];
+    }
+
+    void Masked(const char* in, TRgb* out) const {
+        const int bytes = bits_ / 8;
+        for (int x = 0; x < width_; ++x) {
+            const char* at = in + static_cast<std::size_t>(x) * bytes;
+            std::uint32_t pixel = 0;
+            for (int i = bytes; i-- > 0;)
+                pixel = pixel << 8 | Byte(at + i);
+            const std::uint8_t r = red_.Of(pixel);
+            const std::uint8_t g = green_.Of(pixel);
+            const std::uint8_t b = blue_.Of(pixel);
+            if (alpha_.mask == 0) {
+                out[x] = {r, g, b};
+                continue;
+            }
+            const int alpha = alpha_.Of(pixel);
+            out[x] = {OverWhite(r, alpha), OverWhite(g, alpha), OverWhite(b, alpha)};
+        }
+    }
+
+    int width_;
+    int bits_;
+    bool masked_;
+    TChannel red_;
+    TChannel green_;
+    TChannel blue_;
+    TChannel alpha_;
+    std::array<std::uint32_t, 256> packedPalette_{};
+};
+
+/// The colours of a palette picture; indices past the stored entries read black.
+std::array<TRgb, 256> ReadPalette(const TBmpLayout& layout, TByteSource& file) {
+    std::array<TRgb, 256> palette;
+    palette.fill({0, 0, 0});
+    if (layout.bitsPerPixel > 8)
+        return palette;
+    const std::int64_t entries =
+        layout.colorsUsed != 0 ? layout.colorsUsed : std::int64_t{1} << layout.bitsPerPixel;
+    const std::size_t entrySize = layout.infoSize == kCoreHeaderSize ? 3 : 4;
+    std::vector<char> bytes(static_cast<std::size_t>(entries) * entrySize);
+    file.Seek(kFileHeaderSize + layout.infoSize);
+    std::size_t read = 0;
+    while (read < bytes.size()) {
+        const std::size_t piece = file.Read(bytes.data() + read, bytes.size() - read);
+        if (piece == 0)
+            Fault("the file ends inside its palette");
+        read += piece;
+    }
+    for (std::size_t i = 0; i < static_cast<std::size_t>(entries); ++i) {
+        const char* entry = bytes.data() + i * entrySize;
+        palette[i] = {Byte(entry + 2), Byte(entry + 1), Byte(entry)};
+    }
+    return palette;
+}
+
+void DecodeRawRows(const TBmpLayout& layout, const std::array<TRgb, 256>& palette,
+                   TByteSource& file, TPicture8& picture, TLoadProgress* progress) {
+    const int height = picture.Height();
+    const std::size_t stride =
+        static_cast<std::size_t>((layout.width * layout.bitsPerPixel + 31) / 32 * 4);
+    const TRowDecoder decode(layout, palette);
+    file.Seek(layout.pixelOffset);
+    TBufferedBytes bytes(file, stride);
+    for (int stored = 0; stored < height; ++stored) {
+        if (stored % kRowsBetweenReports == 0)
+            Report(progress, static_cast<double>(stored) / height);
+        const std::string_view row = bytes.Take(stride);
+        if (row.size() < stride)
+            Fault("the file ended while its pixels were read");
+        decode(row.data(), picture.Row(layout.topDown ? stored : height - 1 - stored));
+    }
+}
+
+/// Writes run-length coded pixels into a picture stored bottom-up. Positions only move on, so
+/// whatever a write or the end skips over is made white as it is passed: each pixel is
+/// written once.
+class TRunWriter {
+  public:
+    explicit TRunWriter(TPicture8& picture)
+        : picture_(picture), width_(picture.Width()), height_(picture.Height()) {}
+
+    /// Row counted from the first stored, and column, of the next pixel.
+    std::int64_t Row() const { return row_; }
+    std::int64_t Column() const { return x_; }
+    bool Complete() const { return row_ >= height_ || (row_ == height_ - 1 && x_ >= width_); }
+
+    void EndRow() { MoveTo(row_ + 1, 0); }
+    void Move(std::int64_t right, std::int64_t up) {
+        MoveTo(std::min<std::int64_t>(row_ + up, height_),
+               std::min<std::int64_t>(x_ + right, width_));
+    }
+    void Finish() { MoveTo(height_, 0); }
+
+    /// `count` pixels from the current position, clipped at the row's end and dropped above
+    /// the picture; `colorAt(i)` is the colour of the i-th.
+    template <typename TColorAt>
+    void Put(std::int64_t count, TColorAt colorAt) {
+        if (row_ >= height_)
+            return;
+        Fill();
+        const std::int64_t written = std::min(count, width_ - x_);
+        TRgb* out = picture_.Row(static_cast<int>(height_ - 1 - row_)) + x_;
+        for (std::int64_t i = 0; i < written; ++i)
+            out[i] = colorAt(i);
+        x_ += written;
+        filledX_ = x_;
+    }
+
+  private:
+    void MoveTo(std::int64_t row, std::int64_t x) {
+        row_ = row;
+        x_ = x;
+        Fill();
+    }
+    /// Whites out every pixel from the last written up to the current position.
+    void Fill() {
+        for (; filledRow_ < std::min(row_, height_); ++filledRow_, filledX_ = 0)
+            WhiteOut(filledRow_, filledX_, width_);
+        if (filledRow_ < height_ && filledX_ < x_) {
+            WhiteOut(filledRow_, filledX_, x_);
+            filledX_ = x_;
+        }
+    }
+    void WhiteOut(std::int64_t row, std::int64_t from, std::int64_t to) {
+        TRgb* out = picture_.Row(static_cast<int>(height_ - 1 - row));
+        std::fill(out + from, out + to, TRgb{});
+    }
+
+    TPicture8& picture_;
+    std::int64_t width_;
+    std::int64_t height_;
+    std::int64_t row_ = 0;
+    std::int64_t x_ = 0;
+    std::int64_t filledRow_ = 0;
+    std::int64_t filledX_ = 0;
+};
+
+void DecodeRuns(const TBmpLayout& layout, TBmpCoding coding, const std::array<TRgb, 256>& palette,
+                TByteSource& file, TPicture8& picture, TLoadProgress* progress) {
+    const bool fourBits = coding == TBmpCoding::bcRle4;
+    const double runBytes =
+        static_cast<double>(std::max<std::int64_t>(file.Size() - layout.pixelOffset, 1));
+    file.Seek(layout.pixelOffset);
+    TBufferedBytes bytes(file, 256);
+    TRunWriter writer(picture);
+    for (int runs = 0;; ++runs) {
+        if (runs % kRunsBetweenReports == 0)
+            Report(progress, static_cast<double>(bytes.Consumed()) / runBytes);
+        const std::string_view pair = bytes.Take(2);
+        if (pair.size() < 2) {
+            // Rows all written lack only the mark: read them as whole.
+            if (!writer.Complete())
+                Fault("its run-length data ends without an end-of-picture mark");
+            break;
+        }
+        const std::int64_t count = Byte(&pair[0]);
+        const std::uint8_t code = Byte(&pair[1]);
+        if (count > 0 && !fourBits) {  // `count` pixels of one index
+            const TRgb colour = palette[code];
+            writer.Put(count, [&](std::int64_t) { return colour; });
+        } else if (count > 0) {  // `count` pixels of two alternating indices
+            const TRgb first = palette[code >> 4];
+            const TRgb second = palette[code & 0x0F];
+            writer.Put(count, [&](std::int64_t i) { return i % 2 ? second : first; });
+        } else if (code == 0) {
+            writer.EndRow();
+        } else if (code == 1) {
+            break;
+        } else if (code == 2) {
+            const std::string_view move = bytes.Take(2);
+            if (move.size() < 2)
+                Fault("its run-length data ends inside a move");
+            writer.Move(Byte(&move[0]), Byte(&move[1]));
+        } else {  // `code` indices stored as they are, padded to an even count of bytes
+            const std::size_t size = fourBits ? (code + 1u) / 2 : code;
+            const std::string_view stored = bytes.Take(size + size % 2);
+            if (stored.size() < size + size % 2)
+                Fault("its run-length data ends inside a run");
+            if (!fourBits) {
+                writer.Put(code, [&](std::int64_t i) {
+                    return palette[Byte(&stored[static_cast<std::size_t>(i)])];
+                });
+                continue;
+            }
+            writer.Put(code, [&](std::int64_t i) {
+                const std::uint8_t pair = Byte(&stored[static_cast<std::size_t>(i / 2)]);
+                return palette[i % 2 ? pair & 0x0F : pair >> 4];
+            });
+        }
+    }
+    writer.Finish();
+}
+
+}  // namespace
+
+TPicture8 DecodeBmp(const TBmpLayout& layout, TBmpCoding coding, TByteSource& file,
+                    TLoadProgress* progress) {
+    const std::array<TRgb, 256> palette = ReadPalette(layout, file);
+    TPicture8 picture =
+        TPicture8::ForOverwrite(static_cast<int>(layout.width), static_cast<int>(layout.height));
+    if (coding == TBmpCoding::bcRaw)
+        DecodeRawRows(layout, palette, file, picture, progress);
+    else
+        DecodeRuns(layout, coding, palette, file, picture, progress);
+    Report(progress, 1);
+    return picture;
+}
+
+}  // namespace relief

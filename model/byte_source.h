@@ -1,0 +1,41 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace relief {
+
+/// A file's bytes read in order from a position, in pieces of any size.
+class TByteSource {
+  public:
+    virtual ~TByteSource() = default;
+    /// The file's size in bytes.
+    virtual std::int64_t Size() const = 0;
+    /// Moves to byte `at` (0 to Size()).
+    virtual void Seek(std::int64_t at) = 0;
+    /// Copies up to `size` of the next bytes into `into`; returns how many, 0 only at the end.
+    /// Throws TFileError when the file cannot be read.
+    virtual std::size_t Read(char* into, std::size_t size) = 0;
+};
+
+/// Bytes held in memory as a source.
+class TMemoryBytes : public TByteSource {
+  public:
+    explicit TMemoryBytes(std::string_view bytes) : bytes_(bytes) {}
+    std::int64_t Size() const override { return static_cast<std::int64_t>(bytes_.size()); }
+    void Seek(std::int64_t at) override { at_ = static_cast<std::size_t>(at); }
+    std::size_t Read(char* into, std::size_t size) override {
+        const std::string_view piece = bytes_.substr(std::min(at_, bytes_.size()), size);
+        piece.copy(into, piece.size());
+        at_ += piece.size();
+        return piece.size();
+    }
+
+  private:
+    std::string_view bytes_;
+    std::size_t at_ = 0;
+};
+
+}  // namespace relief
