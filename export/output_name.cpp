@@ -1,6 +1,5 @@
 #include "output_name.h"
 
-
 namespace relief {
 
 std::string DeriveOutputPath(const std::string& picturePathUtf8) {

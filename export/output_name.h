@@ -12,5 +12,4 @@ std::string DeriveOutputPath(const std::string& picturePathUtf8);
 /// The mesh's name beside the drawing's: "face.bmp" gives "face+.stl".
 std::string DeriveMeshPath(const std::string& picturePathUtf8);
 
-
 }  // namespace relief

@@ -4,20 +4,12 @@
 #include <system_error>
 
 #include "errors.h"
+#include "utf8_path.h"
 
 namespace fs = std::filesystem;
 
 namespace relief {
 namespace {
-
-fs::path PathFromUtf8(const std::string& text) {
-    return fs::path(std::u8string(text.begin(), text.end()));
-}
-
-std::string Utf8FromPath(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
 
 bool Exists(const fs::path& path) {
     // A place that cannot even be examined counts as empty: the next one may still serve.

@@ -29,9 +29,8 @@ constexpr std::int64_t kAlwaysAllowedPixels = std::int64_t{1} << 22;
 /// `systemReason`: the system's words when it refused the file; none for a fault in its bytes.
 [[noreturn]] void Fail(const QString& name, const QString& reason,
                        const QString& systemReason = QString()) {
-    throw TFileError(
-        QStringLiteral("Cannot load picture '%1': %2").arg(name, reason).toStdString(),
-        TFileRole::frPicture, name.toStdString(), systemReason.toStdString());
+    throw TFileError(QStringLiteral("Cannot load picture '%1': %2").arg(name, reason).toStdString(),
+                     TFileRole::frPicture, name.toStdString(), systemReason.toStdString());
 }
 
 [[noreturn]] void Fail(const QString& name, const std::exception& fault) {

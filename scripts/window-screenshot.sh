@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
 # Photographs the window as a user sees it: starts reliefdxf on a virtual X display, opens the
-# sample picture through the open dialog, points the height preview at it and saves the window
-# to docs/window.png (or $1). Needs Xvfb, xdotool and ImageMagick's import.
+# sample picture through the open dialog, then either exports it and points the height preview
+# at it (saved to docs/window.png) or, with --relief, switches to "рельеф" and types a max depth
+# of 10 (saved to docs/relief.png). OUTPUT overrides the file. Needs Xvfb, xdotool and
+# ImageMagick's import.
+#   scripts/window-screenshot.sh [--relief] [OUTPUT]
 set -euo pipefail
-output=$(realpath -m "${1:-$(dirname "$0")/../docs/window.png}")
+view=picture
+if [ "${1:-}" = --relief ]; then
+  view=relief
+  shift
+fi
 cd "$(dirname "$0")/.."
+output=$(realpath -m "${1:-docs/$([ "$view" = relief ] && echo relief || echo window).png}")
 program=$(realpath "${BUILD:-build}/app/reliefdxf")
 work=$(mktemp -d)
 cp examples/face.bmp "$work/"
@@ -32,13 +40,21 @@ sleep 0.5
 xdotool type --delay 10 "$work/face.bmp"
 xdotool key Return
 sleep 1
-# Export, so that the status line under the picture says what was written.
-xdotool mousemove --window "$window" 718 530 click 1
-sleep 1
-# Tick "вкл" and rest the pointer on the grey of the face, near the picture's top-left corner.
-xdotool mousemove --window "$window" 500 329 click 1
-xdotool mousemove --window "$window" 25 85
-sleep 1
+if [ "$view" = relief ]; then
+  # "рельеф" above the picture, then the max depth box at the top of the settings.
+  xdotool mousemove --window "$window" 97 59 click 1
+  xdotool mousemove --window "$window" 645 92 click 1 key ctrl+a type "10"
+  sleep 1.5
+else
+  # "Экспорт", so that the status line under the picture says what was written.
+  xdotool mousemove --window "$window" 718 555 click 1
+  sleep 1
+  # Tick "вкл" and rest the pointer on the grey of the face, near the picture's top-left
+  # corner.
+  xdotool mousemove --window "$window" 500 329 click 1
+  xdotool mousemove --window "$window" 25 85
+  sleep 1
+fi
 mkdir -p "$(dirname "$output")"
 import -window "$window" "$output"
 echo "$output"

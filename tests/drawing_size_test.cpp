@@ -73,8 +73,7 @@ TEST(DrawingSizeTest, MatchesWhatTheExportWrites) {
          }},
         {"lines, depth 0: one height", [](TReliefSettings& s) { s.maxDepth = "0"; }},
         {"lines, negative bound", [](TReliefSettings& s) { s.matrixHeight = "-1"; }},
-        {"polylines",
-         [](TReliefSettings& s) { s.geometry = TProfileGeometry::pgPolylines; }},
+        {"polylines", [](TReliefSettings& s) { s.geometry = TProfileGeometry::pgPolylines; }},
         {"polylines, concave, step 0.3, bound past the picture",
          [](TReliefSettings& s) {
              s.geometry = TProfileGeometry::pgPolylines;

@@ -697,9 +697,8 @@ TEST_F(Form1Test, ExportNeverWritesOverItsPicture) {
         const fs::path drawing = form_.Document().OutputPath.toStdString();
         makeLink(picture, drawing);
         Click("Button1");
-        EXPECT_EQ(dialogs_.errorReports,
-                  QStringList{"Не удалось записать чертёж «" + Q(drawing) +
-                              "»:\nэто сам рисунок «" + Q(picture) + "»."});
+        EXPECT_EQ(dialogs_.errorReports, QStringList{"Не удалось записать чертёж «" + Q(drawing) +
+                                                     "»:\nэто сам рисунок «" + Q(picture) + "»."});
         EXPECT_EQ(test::ReadFile(picture), bytes);
     }
 }

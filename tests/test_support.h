@@ -2,8 +2,8 @@
 
 #include <array>
 #include <filesystem>
-#include <map>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
