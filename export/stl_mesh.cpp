@@ -244,6 +244,11 @@ std::uint64_t MeshTriangleCount(std::int64_t width, std::int64_t height,
     return triangles;
 }
 
+std::int64_t StlFileBytes(std::uint64_t triangles) {
+    return static_cast<std::int64_t>(TStlWriter::kHeaderSize +
+                                     TStlWriter::kTriangleSize * triangles);
+}
+
 TExportResult RunMeshExport(const TReliefSettings& settings, const TMeshOptions& options,
                             const TPicture8& picture, const std::string& outputPath,
                             TExportProgress* progress, TPendingDrawings* drawings) {
@@ -278,8 +283,7 @@ TExportResult RunMeshExport(const TReliefSettings& settings, const TMeshOptions&
                 {TSettingField::sfMeshBase, TConversionProblem::cpMeshBaseTooThin, base});
         }
     }
-    const auto bytes =
-        static_cast<std::int64_t>(TStlWriter::kHeaderSize + TStlWriter::kTriangleSize * triangles);
+    const std::int64_t bytes = StlFileBytes(triangles);
     CheckRoomFor(target, bytes);
     if (progress)
         progress->Expect(bytes);

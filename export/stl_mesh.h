@@ -37,6 +37,9 @@ inline constexpr std::uint64_t kMaxMeshTriangles = 0xFFFFFFFF;
 std::uint64_t MeshTriangleCount(std::int64_t width, std::int64_t height,
                                 const TMeshOptions& options);
 
+/// The bytes of a binary STL file of `triangles` triangles.
+std::int64_t StlFileBytes(std::uint64_t triangles);
+
 /// Writes the picture's height field as a binary STL to `outputPath`. A vertex stands at every
 /// kept pixel corner (column c, row r) where the point export puts its point: X = scale x c,
 /// Y = picture height - scale x r, Z = the height of pixel (c, r), white beyond the edges; two

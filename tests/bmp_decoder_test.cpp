@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <sstream>
 
 #include "errors.h"
 #include "picture_loader.h"
@@ -15,16 +14,6 @@ namespace relief {
 namespace {
 
 using test::TTempFolder;
-
-/// Bytes from hexadecimal pairs ("04 01 00 01").
-std::string Bytes(const std::string& hex) {
-    std::istringstream in(hex);
-    std::string bytes;
-    int value = 0;
-    while (in >> std::hex >> value)
-        bytes += static_cast<char>(value);
-    return bytes;
-}
 
 void PutLittleEndian(std::string& out, std::uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i)
@@ -115,7 +104,7 @@ class RunLengthTest : public testing::TestWithParam<TRunCase> {};
 
 TEST_P(RunLengthTest, DecodesClipsOrRefuses) {
     const TRunCase& c = GetParam();
-    const std::string file = RleBmp(6, c.coding, Bytes(c.runs));
+    const std::string file = RleBmp(6, c.coding, test::HexBytes(c.runs));
     try {
         const TPicture8 picture = DecodePicture(file, "rle.bmp");
         ASSERT_NE(c.pixels, nullptr) << "loaded: " << Indices(picture);

@@ -3,20 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <sstream>
+
+#include "test_support.h"
 
 namespace relief {
 namespace {
-
-/// Bytes from hexadecimal pairs ("04 01 00 01").
-std::string Bytes(const char* hex) {
-    std::istringstream in(hex);
-    std::string bytes;
-    int value = 0;
-    while (in >> std::hex >> value)
-        bytes += static_cast<char>(value);
-    return bytes;
-}
 
 /// A sound 4 x 2 picture of 16-bit 5-6-5 pixels with a 40-byte header, in a file of 100 bytes.
 TBmpLayout Sound16Bit() {
@@ -36,7 +27,7 @@ TEST(BmpLayoutTest, ReadsTheHeadersOfBmpFilesOnly) {
     EXPECT_FALSE(ReadBmpLayout("\x89PNG\r\n\x1a\n"));
     EXPECT_FALSE(ReadBmpLayout(""));
     // File header, 40-byte info header of 4 x -2 pixels (top-down), 16-bit with masks.
-    const std::string head = Bytes(
+    const std::string head = test::HexBytes(
         "42 4d 52 00 00 00 00 00 00 00 42 00 00 00 28 00 00 00 04 00 00 00 fe ff ff ff 01 00 10 00 "
         "03 00 00 00 10 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 f8 00 00 e0 07 "
         "00 00 1f 00 00 00");

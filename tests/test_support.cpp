@@ -64,6 +64,15 @@ void WriteBmp24(const fs::path& path, const TPicture8& picture) {
     WriteFile(path, bmp);
 }
 
+std::string HexBytes(const std::string& hex) {
+    std::istringstream in(hex);
+    std::string bytes;
+    int value = 0;
+    while (in >> std::hex >> value)
+        bytes += static_cast<char>(value);
+    return bytes;
+}
+
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;

@@ -27,6 +27,8 @@ void WriteBmp24(const std::filesystem::path& path, const TPicture8& picture);
 
 /// The bytes of a file; empty when it cannot be read.
 std::string ReadFile(const std::filesystem::path& path);
+/// Bytes from hexadecimal pairs ("04 01 00 01").
+std::string HexBytes(const std::string& hex);
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 
 /// Every file and folder under `root`: a file's bytes, or what a folder, link or pipe is (a

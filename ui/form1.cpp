@@ -30,7 +30,6 @@
 #include "relief_view.h"
 #include "run_export.h"
 #include "stl_mesh.h"
-#include "stl_writer.h"
 #include "template_lookup.h"
 #include "ui_form1.h"
 #include "view_figures.h"
@@ -182,8 +181,7 @@ void TForm1::ShowMeshFigures() {
             ParseMeshBase(ui_->MeshBaseEdit->text().toStdString(), separator)};
         const std::uint64_t triangles =
             MeshTriangleCount(document_.Picture->Width(), document_.Picture->Height(), options);
-        const auto bytes = static_cast<std::int64_t>(TStlWriter::kHeaderSize +
-                                                     TStlWriter::kTriangleSize * triangles);
+        const std::int64_t bytes = StlFileBytes(triangles);
         reliefPreview_->SetMeshFigures(QStringLiteral("экспорт: STL, треугольников: %1, %2")
                                            .arg(triangles)
                                            .arg(Text(ByteSize(bytes, separator))));

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <new>
 
+#include "view_figures.h"
+
 namespace relief::ui {
 
 namespace {
@@ -45,14 +47,7 @@ QString Size(std::int64_t bytes) {
     const QLocale locale;
     if (bytes < 1000)
         return QStringLiteral("%1 %2").arg(bytes).arg(Plural(bytes, "байт", "байта", "байт"));
-    const char* const units[] = {"КБ", "МБ", "ГБ", "ТБ"};
-    double value = static_cast<double>(bytes) / 1000;
-    int unit = 0;
-    while (value >= 1000 && unit < 3) {
-        value /= 1000;
-        ++unit;
-    }
-    return locale.toString(value, 'f', 1) + QChar(' ') + QString::fromUtf8(units[unit]);
+    return QString::fromStdString(ByteSize(bytes, QString(locale.decimalPoint()).toStdString()));
 }
 
 QString Duration(double seconds) {

@@ -19,12 +19,6 @@ std::string Short(double value, std::string_view separator) {
     return FormatGeneral(static_cast<TExtended>(*hundredths) / 100 + 0.0L, separator);
 }
 
-/// Takes what the writer hands over and keeps none of it: the writer counts the bytes.
-class TCountingSink : public TOutputSink {
-  public:
-    void Write(const char*, std::size_t) override {}
-};
-
 }  // namespace
 
 std::string ReliefFigures(const TReliefGrid& grid, const TViewSettings& settings,
@@ -65,10 +59,7 @@ std::string ExportFigures(TExportMode mode, std::int64_t entities, std::int64_t 
 
 std::int64_t TemplateCopyBytes(const std::string& templatePath) {
     TTemplateFile file(templatePath);
-    TCountingSink sink;
-    TDxfWriter writer(sink, 0, "1", ".");
-    writer.CopyTemplate(file.Stream(), file.Path());
-    return writer.BytesWritten();
+    return MeasureTemplateCopy(file.Stream(), file.Path());
 }
 
 std::string ByteSize(std::int64_t bytes, std::string_view separator) {
