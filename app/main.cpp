@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "form1.h"
+#include "large_pages.h"
 #include "modal_dialogs.h"
 #include "screen_sampler.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
         std::printf("reliefdxf %s\n", RELIEFDXF_VERSION);
         return 0;
     }
+    relief::platform::UseLargePagesForBlocks();
     QApplication application(argc, argv);
     // Qt's own dialogs and buttons in the user's language, beside the window's Russian texts.
     QTranslator qtTexts;

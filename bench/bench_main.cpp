@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "large_pages.h"
 #include "load_bench.h"
 #include "measure.h"
 #include "mesh_bench.h"
@@ -227,6 +228,8 @@ int main(int argc, char** argv) {
     using namespace relief::bench;
     benchmark::Initialize(&argc, argv);
     UseFreshMemoryForLargeBlocks();
+    // Pictures and buffers take their memory as the programs' own do.
+    relief::platform::UseLargePagesForBlocks();
     TOptions options;
     if (!ParseOptions(argc, argv, options)) {
         std::fputs(kUsage, stderr);

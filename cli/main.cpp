@@ -5,11 +5,13 @@
 #include "command_line.h"
 #include "errors.h"
 #include "interrupts.h"
+#include "large_pages.h"
 #include "pending_drawings.h"
 #include "template_lookup.h"
 #include "terminal.h"
 
 int main(int argc, char** argv) {
+    relief::platform::UseLargePagesForBlocks();
     relief::platform::TSystemPendingDrawings drawings;
     relief::platform::ExitCleanlyOnInterrupt(drawings);
     QCoreApplication application(argc, argv);

@@ -2,10 +2,11 @@
 
 namespace relief {
 
-TPointRun::TPointRun(std::size_t count) : count_(count), bytes_(count * dxf_records::kPointSize) {
+TPointRun::TPointRun(std::size_t count)
+    : count_(count), bytes_(AllocateBlock(count * dxf_records::kPointSize)) {
     TRealText blank;
     std::memset(blank.chars, ' ', kDxfRealWidth);
-    char* at = bytes_.data();
+    char* at = bytes_.get();
     for (std::size_t column = 0; column < count; ++column) {
         at = dxf_records::PutPoint(at, blank, blank, blank);
     }

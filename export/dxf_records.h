@@ -3,9 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <vector>
 
+#include "block_memory.h"
 #include "dxf_real.h"
 
 namespace relief {
@@ -117,16 +119,16 @@ class TPointRun {
         Set(column, dxf_records::kPointYAt, y);
         Set(column, dxf_records::kPointZAt, z);
     }
-    const char* Data() const { return bytes_.data(); }
+    const char* Data() const { return bytes_.get(); }
 
   private:
     void Set(std::size_t column, std::size_t at, const TRealText& text) {
-        std::memcpy(bytes_.data() + column * dxf_records::kPointSize + at, text.chars,
+        std::memcpy(bytes_.get() + column * dxf_records::kPointSize + at, text.chars,
                     kDxfRealWidth);
     }
 
     std::size_t count_;
-    std::vector<char> bytes_;
+    std::shared_ptr<char[]> bytes_;
 };
 
 /// The bytes of a LINE step, the four halves that WriteLineEnd and WriteLineStart write at one

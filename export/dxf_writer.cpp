@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "block_memory.h"
 #include "errors.h"
 
 namespace relief {
@@ -22,7 +23,7 @@ TDxfWriter::TDxfWriter(TOutputSink& sink, int pictureHeight, std::string scaleTe
       pictureHeight_(pictureHeight),
       scaleText_(std::move(scaleText)),
       separator_(std::move(separator)),
-      buffer_(new char[kBlockSize]) {}
+      buffer_(AllocateBlock(kBlockSize)) {}
 
 TFixed4 TDxfWriter::Scale() {
     if (!scale_)

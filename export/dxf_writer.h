@@ -101,7 +101,7 @@ class TDxfWriter {
     std::optional<TFixed4> scale_;
     bool lineOpen_ = false;
     std::int64_t entities_ = 0;
-    std::unique_ptr<char[]> buffer_;
+    std::shared_ptr<char[]> buffer_;
     std::size_t used_ = 0;
     std::int64_t handedOver_ = 0;
 };

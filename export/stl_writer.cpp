@@ -5,6 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "block_memory.h"
+
 namespace relief {
 namespace {
 
@@ -52,7 +54,7 @@ TMeshVertex Normal(const TMeshVertex& a, const TMeshVertex& b, const TMeshVertex
 }  // namespace
 
 TStlWriter::TStlWriter(TOutputSink& sink, std::uint32_t triangles)
-    : sink_(sink), announced_(triangles), block_(new char[kBlockTriangles * kTriangleSize]) {
+    : sink_(sink), announced_(triangles), block_(AllocateBlock(kBlockTriangles * kTriangleSize)) {
     // Readers take a header that starts with "solid" for an ASCII file: this one does not.
     char header[kHeaderSize] = {};
     constexpr char kTitle[] = "binary STL: relief height field";

@@ -48,7 +48,7 @@ class TStlWriter {
     TOutputSink& sink_;
     std::uint32_t announced_;
     std::int64_t written_ = 0;
-    std::unique_ptr<char[]> block_;
+    std::shared_ptr<char[]> block_;
     std::size_t used_ = 0;
 };
 

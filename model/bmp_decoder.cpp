@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "block_memory.h"
+
 namespace relief {
 namespace {
 
@@ -27,14 +29,16 @@ constexpr int kRunsBetweenReports = 1 << 14;
 class TBufferedBytes {
   public:
     TBufferedBytes(TByteSource& source, std::size_t largestPiece)
-        : source_(source), buffer_(std::max(kChunkBytes, largestPiece)) {}
+        : source_(source),
+          size_(std::max(kChunkBytes, largestPiece)),
+          buffer_(AllocateBlock(size_)) {}
 
     /// The next `size` bytes (at most the largest piece), or fewer at the end of the file.
     std::string_view Take(std::size_t size) {
         if (end_ - begin_ < size)
             Refill(size);
         const std::size_t taken = std::min(size, end_ - begin_);
-        const std::string_view piece(buffer_.data() + begin_, taken);
+        const std::string_view piece(buffer_.get() + begin_, taken);
         begin_ += taken;
         consumed_ += taken;
         return piece;
@@ -43,19 +47,19 @@ class TBufferedBytes {
 
   private:
     void Refill(std::size_t size) {
-        std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(begin_),
-                  buffer_.begin() + static_cast<std::ptrdiff_t>(end_), buffer_.begin());
+        std::copy(buffer_.get() + begin_, buffer_.get() + end_, buffer_.get());
         end_ -= begin_;
         begin_ = 0;
         while (!ended_ && end_ < size) {
-            const std::size_t read = source_.Read(buffer_.data() + end_, buffer_.size() - end_);
+            const std::size_t read = source_.Read(buffer_.get() + end_, size_ - end_);
             ended_ = read == 0;
             end_ += read;
         }
     }
 
     TByteSource& source_;
-    std::vector<char> buffer_;
+    std::size_t size_;
+    std::shared_ptr<char[]> buffer_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     std::size_t consumed_ = 0;

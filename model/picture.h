@@ -6,6 +6,8 @@
 #include <memory>
 #include <utility>
 
+#include "block_memory.h"
+
 namespace relief {
 
 /// An 8-bit red, green and blue colour.
@@ -33,8 +35,7 @@ class TPicture8 {
         picture.height_ = height;
         // Raw bytes, left uninitialised (TRgb's own default would write white): a loader writes
         // each pixel once, so the memory is touched once.
-        std::shared_ptr<std::uint8_t[]> bytes(
-            new std::uint8_t[picture.PixelCount() * sizeof(TRgb)]);
+        std::shared_ptr<char[]> bytes = AllocateBlock(picture.PixelCount() * sizeof(TRgb));
         picture.pixels_ = std::shared_ptr<TRgb[]>(bytes, reinterpret_cast<TRgb*>(bytes.get()));
         return picture;
     }
