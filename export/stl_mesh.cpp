@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
+#include <span>
 #include <vector>
 
 #include "dxf_writer.h"
@@ -102,6 +104,7 @@ class TMeshGrid {
         }
     }
     float X(std::size_t i) const { return x_[i]; }
+    std::span<const float> Xs() const { return x_; }
     float Y(std::size_t j) const { return y_[j]; }
 
   private:
@@ -114,17 +117,61 @@ class TMeshGrid {
     double lowest_ = 0;
 };
 
+/// The unit normal of the cross product (nx, ny, nz), into `normal`. Dividing by the length,
+/// rather than multiplying by its inverse, keeps a flat cell's normal exactly up or down (the
+/// root of a square is exact, and so is a number over itself) without a branch.
+inline void PutUnit(float nx, float ny, float nz, float* normal) {
+    const float length = std::sqrt(nx * nx + ny * ny + nz * nz);
+    normal[0] = nx / length;
+    normal[1] = ny / length;
+    normal[2] = nz / length;
+}
+
+/// The unit normals of one row of cells, two triangles a cell, worked out for the whole row
+/// in one loop the compiler can run several cells at a time. A cell's corners differ only in
+/// X or only in Y along its sides, so each cross product has two terms fewer than in general;
+/// cells are never empty (the grid is strictly monotone), so neither is any normal.
+class TRowNormals {
+  public:
+    /// Normals of the cells between the corners' heights `upper` and `lower`, `dy` apart.
+    void Compute(std::span<const float> xs, const std::vector<float>& upper,
+                 const std::vector<float>& lower, float dy) {
+        const std::size_t cells = xs.size() - 1;
+        normals_.resize(6 * cells);
+        const float* x = xs.data();
+        const float* up = upper.data();
+        const float* low = lower.data();
+        float* out = normals_.data();
+        for (std::size_t i = 0; i < cells; ++i) {
+            const float dx = x[i + 1] - x[i];
+            const float nz = -(dx * dy);
+            PutUnit(dy * (low[i + 1] - low[i]), dx * (low[i] - up[i]), nz, out + 6 * i);
+            PutUnit(dy * (up[i + 1] - up[i]), dx * (low[i + 1] - up[i + 1]), nz, out + 6 * i + 3);
+        }
+    }
+    /// The normal of the cell's triangle below its diagonal (left) or above it (right).
+    TMeshVertex Left(std::size_t i) const { return At(6 * i); }
+    TMeshVertex Right(std::size_t i) const { return At(6 * i + 3); }
+
+  private:
+    TMeshVertex At(std::size_t k) const { return {normals_[k], normals_[k + 1], normals_[k + 2]}; }
+
+    std::vector<float> normals_;  // per cell: the left triangle's X, Y, Z, then the right's
+};
+
 /// The surface, two triangles a cell, each counter-clockwise seen from above.
 void WriteSurface(TStlWriter& stl, const TMeshGrid& grid, TExportProgress* progress) {
     const std::size_t across = grid.Cells(true);
     const std::size_t down = grid.Cells(false);
     std::vector<float> upper;
     std::vector<float> lower;
+    TRowNormals normals;
     grid.RowHeights(0, upper);
     for (std::size_t j = 0; j < down; ++j) {
         grid.RowHeights(j + 1, lower);
         const float y0 = grid.Y(j);
         const float y1 = grid.Y(j + 1);
+        normals.Compute(grid.Xs(), upper, lower, y1 - y0);
         for (std::size_t i = 0; i < across; ++i) {
             const float x0 = grid.X(i);
             const float x1 = grid.X(i + 1);
@@ -132,8 +179,8 @@ void WriteSurface(TStlWriter& stl, const TMeshGrid& grid, TExportProgress* progr
             // counter-clockwise; a negative scale turns both axes, which keeps that.
             const TMeshVertex topLeft{x0, y0, upper[i]};
             const TMeshVertex bottomRight{x1, y1, lower[i + 1]};
-            stl.Triangle(topLeft, {x0, y1, lower[i]}, bottomRight);
-            stl.Triangle(topLeft, bottomRight, {x1, y0, upper[i + 1]});
+            stl.Triangle(normals.Left(i), topLeft, {x0, y1, lower[i]}, bottomRight);
+            stl.Triangle(normals.Right(i), topLeft, bottomRight, {x1, y0, upper[i + 1]});
         }
         std::swap(upper, lower);
         if (progress)

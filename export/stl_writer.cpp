@@ -19,16 +19,6 @@ char* PutUint32(char* at, std::uint32_t value) {
     return at + 4;
 }
 
-char* PutFloat(char* at, float value) {
-    return PutUint32(at, std::bit_cast<std::uint32_t>(value));
-}
-
-char* PutVertex(char* at, const TMeshVertex& vertex) {
-    at = PutFloat(at, vertex.x);
-    at = PutFloat(at, vertex.y);
-    return PutFloat(at, vertex.z);
-}
-
 /// The unit normal of the triangle's side from which its corners run counter-clockwise. Single
 /// precision is what the file keeps, and readers recompute normals they doubt.
 TMeshVertex Normal(const TMeshVertex& a, const TMeshVertex& b, const TMeshVertex& c) {
@@ -64,16 +54,7 @@ TStlWriter::TStlWriter(TOutputSink& sink, std::uint32_t triangles)
 }
 
 void TStlWriter::Triangle(const TMeshVertex& a, const TMeshVertex& b, const TMeshVertex& c) {
-    if (used_ == kBlockTriangles)
-        Flush();
-    char* at = block_.get() + used_ * kTriangleSize;
-    at = PutVertex(at, Normal(a, b, c));
-    at = PutVertex(at, a);
-    at = PutVertex(at, b);
-    at = PutVertex(at, c);
-    at[0] = at[1] = 0;
-    ++used_;
-    ++written_;
+    Triangle(Normal(a, b, c), a, b, c);
 }
 
 void TStlWriter::Flush() {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "export_files.h"
@@ -29,6 +32,9 @@ class TStlWriter {
 
     /// A triangle whose corners run counter-clockwise seen from the side its normal faces.
     void Triangle(const TMeshVertex& a, const TMeshVertex& b, const TMeshVertex& c);
+    /// The same with its unit normal known.
+    void Triangle(const TMeshVertex& normal, const TMeshVertex& a, const TMeshVertex& b,
+                  const TMeshVertex& c);
     /// Hands every gathered byte to the sink; throws std::logic_error when the count written
     /// differs from the count announced.
     void Finish();
@@ -51,5 +57,30 @@ class TStlWriter {
     std::shared_ptr<char[]> block_;
     std::size_t used_ = 0;
 };
+
+/// Reals as the file keeps them, little-endian: one copy on a machine whose own they are.
+inline void PutLittleEndian(char* at, const std::array<float, 12>& values) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(at, values.data(), sizeof values);
+        return;
+    }
+    for (const float value : values) {
+        const auto bits = std::bit_cast<std::uint32_t>(value);
+        for (int i = 0; i < 4; ++i)
+            *at++ = static_cast<char>(bits >> (8 * i) & 0xFF);
+    }
+}
+
+inline void TStlWriter::Triangle(const TMeshVertex& normal, const TMeshVertex& a,
+                                 const TMeshVertex& b, const TMeshVertex& c) {
+    if (used_ == kBlockTriangles)
+        Flush();
+    char* at = block_.get() + used_ * kTriangleSize;
+    PutLittleEndian(at,
+                    {normal.x, normal.y, normal.z, a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z});
+    at[kTriangleSize - 2] = at[kTriangleSize - 1] = 0;  // the attribute
+    ++used_;
+    ++written_;
+}
 
 }  // namespace relief
