@@ -172,15 +172,22 @@ void WriteSurface(TStlWriter& stl, const TMeshGrid& grid, TExportProgress* progr
         const float y0 = grid.Y(j);
         const float y1 = grid.Y(j + 1);
         normals.Compute(grid.Xs(), upper, lower, y1 - y0);
-        for (std::size_t i = 0; i < across; ++i) {
-            const float x0 = grid.X(i);
-            const float x1 = grid.X(i + 1);
-            // Y falls as the row grows, so left column, next row, next column turns
-            // counter-clockwise; a negative scale turns both axes, which keeps that.
-            const TMeshVertex topLeft{x0, y0, upper[i]};
-            const TMeshVertex bottomRight{x1, y1, lower[i + 1]};
-            stl.Triangle(normals.Left(i), topLeft, {x0, y1, lower[i]}, bottomRight);
-            stl.Triangle(normals.Right(i), topLeft, bottomRight, {x1, y0, upper[i + 1]});
+        // As many cells at a time as the writer's block holds.
+        for (std::size_t i = 0; i < across;) {
+            auto [at, room] = stl.Room(2 * (across - i), 2);
+            const std::size_t end = i + room / 2;
+            for (; i < end; ++i) {
+                const float x0 = grid.X(i);
+                const float x1 = grid.X(i + 1);
+                // Y falls as the row grows, so left column, next row, next column turns
+                // counter-clockwise; a negative scale turns both axes, which keeps that.
+                const TMeshVertex topLeft{x0, y0, upper[i]};
+                const TMeshVertex bottomRight{x1, y1, lower[i + 1]};
+                at = PutTriangle(at, normals.Left(i), topLeft, {x0, y1, lower[i]}, bottomRight);
+                at =
+                    PutTriangle(at, normals.Right(i), topLeft, bottomRight, {x1, y0, upper[i + 1]});
+            }
+            stl.Added(room / 2 * 2);
         }
         std::swap(upper, lower);
         if (progress)

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "export_files.h"
 
@@ -35,6 +37,14 @@ class TStlWriter {
     /// The same with its unit normal known.
     void Triangle(const TMeshVertex& normal, const TMeshVertex& a, const TMeshVertex& b,
                   const TMeshVertex& c);
+    /// Room in the block for `wanted` triangles, or as many as fit and at least `least` (the
+    /// gathered ones are handed to the sink first when fewer fit): where the first goes, and
+    /// how many. PutTriangle lays them out; Added counts them.
+    std::pair<char*, std::size_t> Room(std::size_t wanted, std::size_t least);
+    void Added(std::size_t count) {
+        used_ += count;
+        written_ += static_cast<std::int64_t>(count);
+    }
     /// Hands every gathered byte to the sink; throws std::logic_error when the count written
     /// differs from the count announced.
     void Finish();
@@ -71,16 +81,25 @@ inline void PutLittleEndian(char* at, const std::array<float, 12>& values) {
     }
 }
 
-inline void TStlWriter::Triangle(const TMeshVertex& normal, const TMeshVertex& a,
-                                 const TMeshVertex& b, const TMeshVertex& c) {
-    if (used_ == kBlockTriangles)
-        Flush();
-    char* at = block_.get() + used_ * kTriangleSize;
+/// Lays out a triangle at `at`; returns where the next goes.
+inline char* PutTriangle(char* at, const TMeshVertex& normal, const TMeshVertex& a,
+                         const TMeshVertex& b, const TMeshVertex& c) {
     PutLittleEndian(at,
                     {normal.x, normal.y, normal.z, a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z});
-    at[kTriangleSize - 2] = at[kTriangleSize - 1] = 0;  // the attribute
-    ++used_;
-    ++written_;
+    at[TStlWriter::kTriangleSize - 2] = at[TStlWriter::kTriangleSize - 1] = 0;  // the attribute
+    return at + TStlWriter::kTriangleSize;
+}
+
+inline std::pair<char*, std::size_t> TStlWriter::Room(std::size_t wanted, std::size_t least) {
+    if (kBlockTriangles - used_ < least)
+        Flush();
+    return {block_.get() + used_ * kTriangleSize, std::min(wanted, kBlockTriangles - used_)};
+}
+
+inline void TStlWriter::Triangle(const TMeshVertex& normal, const TMeshVertex& a,
+                                 const TMeshVertex& b, const TMeshVertex& c) {
+    PutTriangle(Room(1, 1).first, normal, a, b, c);
+    Added(1);
 }
 
 }  // namespace relief
