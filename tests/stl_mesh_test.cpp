@@ -175,9 +175,14 @@ TEST_P(StlSolidTest, EveryEdgeIsSharedByTwoTriangles) {
 }
 
 const TSolidCase kSolidCases[] = {
-    {"OnePixel", 1, 1, 1, "1", false},           {"Wide", 7, 2, 1, "1", false},
-    {"EveryOtherCorner", 5, 3, 2, "0.5", false}, {"StepBeyondThePicture", 4, 3, 10, "2", false},
-    {"NegativeScale", 3, 7, 3, "-1", false},     {"Concave", 6, 4, 1, "0.25", true},
+    {"OnePixel", 1, 1, 1, "1", false},
+    {"Wide", 7, 2, 1, "1", false},
+    {"EveryOtherCorner", 5, 3, 2, "0.5", false},
+    {"StepBeyondThePicture", 4, 3, 10, "2", false},
+    {"NegativeScale", 3, 7, 3, "-1", false},
+    {"Concave", 6, 4, 1, "0.25", true},
+    // Rows that the writer's blocks (an odd count of triangles) cut between their two halves.
+    {"RowsAcrossWriteBlocks", 151, 80, 1, "1", false},
 };
 INSTANTIATE_TEST_SUITE_P(Shapes, StlSolidTest, testing::ValuesIn(kSolidCases),
                          [](const auto& info) { return std::string(info.param.name); });
