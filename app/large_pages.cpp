@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "block_memory.h"
 
@@ -32,7 +33,8 @@ std::size_t Rounded(std::size_t bytes) {
 // paid about 0.1 s for it. Large pages take one fault each, and asking for every page at once
 // takes none.
 void* Allocate(std::size_t bytes) {
-    if (bytes < kSmallest)
+    // Beyond any memory, and the rounding below would wrap: the heap refuses such a block.
+    if (bytes < kSmallest || bytes > std::numeric_limits<std::size_t>::max() - 2 * kLargePage)
         return nullptr;
     const std::size_t size = Rounded(bytes);
     // Over by one large page, so that a boundary of one lies inside; the rest goes back.
