@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -141,20 +142,24 @@ TMeasurement MeasurePairs(int repeat, const TTimed& task, const TTimed& baseline
 
 /// Writes `bytes` bytes of text to a new file in large buffered writes and closes it: what
 /// any program needs at least to put that many bytes in the folder.
-void WritePlainFile(const fs::path& path, std::int64_t bytes) {
-    static const std::vector<char> block = [] {
-        std::vector<char> text(std::size_t{1} << 20);
-        for (std::size_t i = 0; i < text.size(); ++i)
-            text[i] = "0123456789.E+\r\n"[i % 15];
-        return text;
+void WritePlainFile(const fs::path& path, std::int64_t bytes, bool newBytes) {
+    static const std::vector<char> text = [] {
+        std::vector<char> block(std::size_t{1} << 20);
+        for (std::size_t i = 0; i < block.size(); ++i)
+            block[i] = "0123456789.E+\r\n"[i % 15];
+        return block;
     }();
+    std::vector<char> fresh(newBytes ? text.size() : 0);
+    const char* block = newBytes ? fresh.data() : text.data();
     std::FILE* file = std::fopen(path.string().c_str(), "wb");
     if (!file)
         throw std::runtime_error("cannot create " + path.string());
-    for (std::int64_t left = bytes; left > 0;) {
+    for (std::int64_t left = bytes, round = 0; left > 0; ++round) {
         const std::size_t size =
-            static_cast<std::size_t>(std::min<std::int64_t>(left, block.size()));
-        if (std::fwrite(block.data(), 1, size, file) != size)
+            static_cast<std::size_t>(std::min<std::int64_t>(left, text.size()));
+        if (newBytes)
+            std::memset(fresh.data(), static_cast<int>('0' + round % 10), size);
+        if (std::fwrite(block, 1, size, file) != size)
             throw std::runtime_error("cannot write " + path.string());
         left -= static_cast<std::int64_t>(size);
     }

@@ -30,8 +30,10 @@ double Mebibytes(std::int64_t bytes);
 /// disk.
 TMeasurement MeasurePairs(int repeat, const TTimed& task, const TTimed& baseline, bool untilOnDisk);
 
-/// Writes `bytes` bytes of text to a new file in large buffered writes and closes it.
-void WritePlainFile(const std::filesystem::path& path, std::int64_t bytes);
+/// Writes `bytes` bytes of text to a new file in large buffered writes and closes it. With
+/// `newBytes` each mebibyte is set anew before it goes, as a writer whose every byte is new
+/// must, where the plain write copies one unchanging mebibyte.
+void WritePlainFile(const std::filesystem::path& path, std::int64_t bytes, bool newBytes = false);
 /// Reads the whole file into memory.
 void ReadAllBytes(const std::filesystem::path& path);
 

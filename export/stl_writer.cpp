@@ -54,7 +54,8 @@ TStlWriter::TStlWriter(TOutputSink& sink, std::uint32_t triangles)
 }
 
 void TStlWriter::Triangle(const TMeshVertex& a, const TMeshVertex& b, const TMeshVertex& c) {
-    Triangle(Normal(a, b, c), a, b, c);
+    PutTriangle(Room(1, 1).first, Normal(a, b, c), a, b, c);
+    Added(1);
 }
 
 void TStlWriter::Flush() {

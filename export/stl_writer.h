@@ -34,9 +34,6 @@ class TStlWriter {
 
     /// A triangle whose corners run counter-clockwise seen from the side its normal faces.
     void Triangle(const TMeshVertex& a, const TMeshVertex& b, const TMeshVertex& c);
-    /// The same with its unit normal known.
-    void Triangle(const TMeshVertex& normal, const TMeshVertex& a, const TMeshVertex& b,
-                  const TMeshVertex& c);
     /// Room in the block for `wanted` triangles, or as many as fit and at least `least` (the
     /// gathered ones are handed to the sink first when fewer fit): where the first goes, and
     /// how many. PutTriangle lays them out; Added counts them.
@@ -94,12 +91,6 @@ inline std::pair<char*, std::size_t> TStlWriter::Room(std::size_t wanted, std::s
     if (kBlockTriangles - used_ < least)
         Flush();
     return {block_.get() + used_ * kTriangleSize, std::min(wanted, kBlockTriangles - used_)};
-}
-
-inline void TStlWriter::Triangle(const TMeshVertex& normal, const TMeshVertex& a,
-                                 const TMeshVertex& b, const TMeshVertex& c) {
-    PutTriangle(Room(1, 1).first, normal, a, b, c);
-    Added(1);
 }
 
 }  // namespace relief

@@ -26,14 +26,7 @@ TReliefSettings Settings(const char* matrixHeight, const char* step = "1",
 
 /// The scan's whole output: template and trailer are the frame's, checked elsewhere.
 std::string Scan(const TPicture8& picture, const TReliefSettings& settings) {
-    TStringSink sink;
-    TDxfWriter writer(sink, picture.Height(), settings.scale, settings.decimalSeparator);
-    const double step =
-        CheckedLineStep(ParseFixed4(settings.lineStep, settings.decimalSeparator), settings);
-    ExportLineProfiles(writer, settings, picture, step);
-    writer.WriteTrailer();
-    writer.Flush();
-    return sink.text;
+    return test::ScanProfiles(picture, settings).text;
 }
 
 std::vector<TEntity> Profiles(const TPicture8& picture, const TReliefSettings& settings) {

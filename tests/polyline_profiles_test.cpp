@@ -21,14 +21,8 @@ struct TScan {
 
 TScan Scan(const TPicture8& picture, TReliefSettings settings, TProfileGeometry geometry) {
     settings.geometry = geometry;
-    test::TStringSink sink;
-    TDxfWriter writer(sink, picture.Height(), settings.scale, settings.decimalSeparator);
-    const double step =
-        CheckedLineStep(ParseFixed4(settings.lineStep, settings.decimalSeparator), settings);
-    ExportLineProfiles(writer, settings, picture, step);
-    writer.WriteTrailer();
-    writer.Flush();
-    return {EntitiesOf(sink.text, ""), writer.EntityCount()};
+    const test::TProfileScan scan = test::ScanProfiles(picture, settings);
+    return {EntitiesOf(scan.text, ""), scan.entities};
 }
 
 /// The points the LINEs pass through, one polyline per profile (a profile's LINEs share its

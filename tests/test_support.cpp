@@ -6,9 +6,23 @@
 #include <random>
 #include <sstream>
 
+#include "dxf_writer.h"
+#include "line_profiles.h"
+
 namespace fs = std::filesystem;
 
 namespace relief::test {
+
+TProfileScan ScanProfiles(const TPicture8& picture, const TReliefSettings& settings) {
+    TStringSink sink;
+    TDxfWriter writer(sink, picture.Height(), settings.scale, settings.decimalSeparator);
+    const double step =
+        CheckedLineStep(ParseFixed4(settings.lineStep, settings.decimalSeparator), settings);
+    ExportLineProfiles(writer, settings, picture, step);
+    writer.WriteTrailer();
+    writer.Flush();
+    return {sink.text, writer.EntityCount()};
+}
 
 TPicture8 GreyPicture(const std::vector<std::vector<int>>& rows) {
     const int height = static_cast<int>(rows.size());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <initializer_list>
 #include <map>
@@ -9,6 +10,7 @@
 
 #include "export_files.h"
 #include "picture.h"
+#include "relief_settings.h"
 
 namespace relief::test {
 
@@ -18,6 +20,14 @@ class TStringSink : public TOutputSink {
     void Write(const char* data, std::size_t size) override { text.append(data, size); }
     std::string text;
 };
+
+/// What the line scan alone writes for the picture (no template, then the trailer), and the
+/// entities the writer counted; throws what the scan throws.
+struct TProfileScan {
+    std::string text;
+    std::int64_t entities = 0;
+};
+TProfileScan ScanProfiles(const TPicture8& picture, const TReliefSettings& settings);
 
 /// A picture from rows of grey levels (each pixel R = G = B = level).
 TPicture8 GreyPicture(const std::vector<std::vector<int>>& rows);
