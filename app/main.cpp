@@ -8,6 +8,7 @@
 #include "form1.h"
 #include "large_pages.h"
 #include "modal_dialogs.h"
+#include "qt_picture_formats.h"
 #include "screen_sampler.h"
 
 int main(int argc, char** argv) {
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     }
     relief::platform::UseLargePagesForBlocks();
     QApplication application(argc, argv);
+    relief::UseQtPictureFormats();
     // Qt's own dialogs and buttons in the user's language, beside the window's Russian texts.
     QTranslator qtTexts;
     if (qtTexts.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),

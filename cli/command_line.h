@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QStringList>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,7 +49,12 @@ struct TParsedCommandLine {
     int exitCode = kExitSuccess;
 };
 
-/// Reads the arguments (program name first).
-TParsedCommandLine ParseCommandLine(const QStringList& arguments);
+/// Reads the arguments (program name first), UTF-8.
+TParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+/// Where the view of `picturePath` goes: the --render path itself when the request has one
+/// picture, else that path with "-" and the picture's name (without its extension) inserted
+/// before its extension.
+std::string RenderPathFor(const TCliRequest& request, const std::string& picturePath);
 
 }  // namespace relief::cli

@@ -1,16 +1,28 @@
 #include "convert.h"
 
+#include <atomic>
+#include <stdexcept>
+
 #include "errors.h"
 #include "export_files.h"
 #include "matrix_sizing.h"
 #include "output_name.h"
 #include "picture_loader.h"
-#include "render_view.h"
 #include "run_export.h"
 #include "stl_mesh.h"
 
 namespace relief::cli {
 namespace {
+
+std::atomic<TViewRenderer> viewRenderer{nullptr};
+
+std::string RenderView(const TRenderRequest& render, const std::string& path,
+                       const TPicture8& picture, const TReliefSettings& settings) {
+    const TViewRenderer renderer = viewRenderer.load();
+    if (!renderer)
+        throw std::runtime_error("this build of the program cannot write --render views");
+    return renderer(render, path, picture, settings);
+}
 
 /// The settings as the window holds them after opening the picture, typing a matrix width
 /// or height and pressing Enter (the scale follows), and typing the matrix height.
@@ -65,6 +77,10 @@ std::string NamingOption(const TConversionError& error) {
 
 }  // namespace
 
+void UseViewRenderer(TViewRenderer renderer) {
+    viewRenderer.store(renderer);
+}
+
 TConversionOutcome ConvertPicture(const TCliRequest& request, const std::string& picturePath,
                                   const std::string& defaultTemplate, TExportProgress* progress,
                                   TPendingDrawings* drawings) {
@@ -80,7 +96,7 @@ TConversionOutcome ConvertPicture(const TCliRequest& request, const std::string&
         const TReliefSettings settings = SizedSettings(request, picture);
         std::string viewReport;
         if (request.render) {
-            viewReport = RenderPictureView(*request.render, RenderPathFor(request, picturePath),
+            viewReport = RenderView(*request.render, RenderPathFor(request, picturePath),
                                            picture, settings);
             if (!writesOutput)
                 return {kExitSuccess, viewReport};

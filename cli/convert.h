@@ -5,6 +5,7 @@
 #include "command_line.h"
 #include "export_files.h"
 #include "export_progress.h"
+#include "picture.h"
 
 namespace relief::cli {
 
@@ -14,6 +15,15 @@ struct TConversionOutcome {
     int exitCode = kExitSuccess;
     std::string report;
 };
+
+/// Draws the relief view of the picture with the settings as its export would convert them,
+/// writes it at `path` and returns the line that reports it.
+using TViewRenderer = std::string (*)(const TRenderRequest& render, const std::string& path,
+                                      const TPicture8& picture, const TReliefSettings& settings);
+
+/// Lets --render write views: a program that links the view's image writer installs it.
+/// Without one, a request for a view fails with a message saying so.
+void UseViewRenderer(TViewRenderer renderer);
 
 /// Loads one picture, fills in the settings the window would derive from it, and exports,
 /// telling `progress` (when given) how far it has come and writing through `drawings` (when

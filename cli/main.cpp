@@ -1,37 +1,33 @@
-#include <QCoreApplication>
 #include <iostream>
 
-#include "batch.h"
-#include "command_line.h"
-#include "errors.h"
 #include "interrupts.h"
 #include "large_pages.h"
+#include "own_program.h"
 #include "pending_drawings.h"
-#include "template_lookup.h"
-#include "terminal.h"
+#include "run_command_line.h"
 
+// Reads BMP pictures itself and starts without loading Qt, which takes longer than converting
+// a small picture. A request that needs Qt's picture readers or the view's image writer runs
+// the Qt build of the same command line in its place.
 int main(int argc, char** argv) {
     relief::platform::UseLargePagesForBlocks();
-    relief::platform::TSystemPendingDrawings drawings;
-    relief::platform::ExitCleanlyOnInterrupt(drawings);
-    QCoreApplication application(argc, argv);
-    const relief::cli::TParsedCommandLine parsed =
-        relief::cli::ParseCommandLine(QCoreApplication::arguments());
-    if (!parsed.request) {
-        (parsed.exitCode == relief::cli::kExitSuccess ? std::cout : std::cerr) << parsed.message;
-        return parsed.exitCode;
-    }
-    std::string defaultTemplate;
-    if (!parsed.request->templatePath) {
-        try {
-            defaultTemplate =
-                relief::FindTemplate(QCoreApplication::applicationDirPath().toStdString());
-        } catch (const relief::TFileError& error) {
-            std::cerr << "reliefdxf-cli: " << error.what() << "\n";
+    const std::vector<std::string> arguments =
+        relief::platform::CommandLineArguments(argc, argv);
+    const relief::cli::TParsedCommandLine parsed = relief::cli::ParseCommandLine(arguments);
+    const std::string folder = relief::platform::ExecutableFolder();
+    if (parsed.request && relief::cli::NeedsQtFormats(*parsed.request)) {
+        // Without the Qt build, such pictures are refused as a format this program cannot read.
+        const std::string qtProgram = relief::cli::FindQtProgram(folder);
+        if (!qtProgram.empty()) {
+            const int status = relief::platform::RunInstead(qtProgram, arguments);
+            if (status >= 0)
+                return status;
+            std::cerr << "reliefdxf-cli: cannot start '" << qtProgram
+                      << "', which reads pictures other than BMP\n";
             return relief::cli::kExitError;
         }
     }
-    const bool showProgress = !parsed.request->quiet && relief::platform::IsTerminal(stderr);
-    return relief::cli::ConvertAll(*parsed.request, defaultTemplate, std::cout, std::cerr,
-                                   showProgress, &drawings);
+    relief::platform::TSystemPendingDrawings drawings;
+    relief::platform::ExitCleanlyOnInterrupt(drawings);
+    return relief::cli::RunCommandLine(parsed, folder, &drawings);
 }

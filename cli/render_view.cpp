@@ -1,7 +1,5 @@
 #include "render_view.h"
 
-#include <filesystem>
-
 #include "errors.h"
 #include "frame_image.h"
 #include "relief_grid.h"
@@ -9,16 +7,6 @@
 #include "view_settings.h"
 
 namespace relief::cli {
-
-std::string RenderPathFor(const TCliRequest& request, const std::string& picturePath) {
-    const std::string& path = request.render->path;
-    if (request.picturePaths.size() == 1)
-        return path;
-    const std::filesystem::path base(path);
-    const std::string name = std::filesystem::path(picturePath).stem().string();
-    return (base.parent_path() / (base.stem().string() + "-" + name + base.extension().string()))
-        .string();
-}
 
 std::string RenderPictureView(const TRenderRequest& render, const std::string& path,
                               const TPicture8& picture, const TReliefSettings& settings) {

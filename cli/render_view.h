@@ -7,11 +7,6 @@
 
 namespace relief::cli {
 
-/// Where the view of `picturePath` goes: the --render path itself when the request has one
-/// picture, else that path with "-" and the picture's name (without its extension) inserted
-/// before its extension.
-std::string RenderPathFor(const TCliRequest& request, const std::string& picturePath);
-
 /// Draws the relief view of the picture with the settings as its export would convert them
 /// and writes it as a PNG at `path`; returns the line that reports it. Throws TProgramMessage
 /// or TConversionError for the first setting the export would refuse, TFileError when the

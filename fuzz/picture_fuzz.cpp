@@ -9,11 +9,13 @@
 
 #include "errors.h"
 #include "picture_loader.h"
+#include "qt_picture_formats.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     // Picture plug-ins need an application object; no window is ever shown.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication application(*argc, *argv);
+    relief::UseQtPictureFormats();
     return 0;
 }
 

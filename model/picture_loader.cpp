@@ -1,20 +1,18 @@
 #include "picture_loader.h"
 
-#include <QBuffer>
-#include <QFile>
-#include <QImage>
-#include <QImageReader>
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
-#include <mutex>
+#include <fstream>
 #include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "bmp_decoder.h"
 #include "bmp_layout.h"
-#include "byte_source.h"
 #include "errors.h"
 #include "png_layout.h"
 
@@ -26,186 +24,169 @@ namespace {
 constexpr std::int64_t kMaxPixelsPerByte = 1100;
 constexpr std::int64_t kAlwaysAllowedPixels = std::int64_t{1} << 22;
 
-/// `systemReason`: the system's words when it refused the file; none for a fault in its bytes.
-[[noreturn]] void Fail(const QString& name, const QString& reason,
-                       const QString& systemReason = QString()) {
-    throw TFileError(QStringLiteral("Cannot load picture '%1': %2").arg(name, reason).toStdString(),
-                     TFileRole::frPicture, name.toStdString(), systemReason.toStdString());
+std::atomic<TOtherPictureDecoder> otherFormats{nullptr};
+
+[[noreturn]] void Fail(const std::string& name, const std::exception& fault) {
+    FailPictureLoad(name, fault.what());
 }
 
-[[noreturn]] void Fail(const QString& name, const std::exception& fault) {
-    Fail(name, QString::fromStdString(fault.what()));
+/// The system's words for the last failed call.
+std::string SystemReason() {
+    return std::generic_category().message(errno);
+}
+
+[[noreturn]] void FailReading(const std::string& name) {
+    const std::string reason = SystemReason();
+    FailPictureLoad(name, "it cannot be read: " + reason, reason);
+}
+
+std::filesystem::path PathOf(const std::string& pathUtf8) {
+    return std::u8string(reinterpret_cast<const char8_t*>(pathUtf8.data()), pathUtf8.size());
 }
 
 /// An open file as a source of bytes.
 class TFileBytes : public TByteSource {
   public:
-    TFileBytes(QIODevice& device, const QString& name) : device_(device), name_(name) {}
-    std::int64_t Size() const override { return device_.size(); }
+    TFileBytes(const std::string& pathUtf8, const std::string& name) : name_(name) {
+        errno = 0;
+        file_.open(PathOf(pathUtf8), std::ios::binary);
+        if (!file_.is_open()) {
+            const std::string reason = SystemReason();
+            FailPictureLoad(name, reason, reason);
+        }
+        std::error_code error;
+        size_ = static_cast<std::int64_t>(std::filesystem::file_size(PathOf(pathUtf8), error));
+        if (error)
+            FailPictureLoad(name, "it cannot be read: " + error.message(), error.message());
+    }
+    std::int64_t Size() const override { return size_; }
     void Seek(std::int64_t at) override {
-        if (!device_.seek(at))
-            Fail(name_, QStringLiteral("it cannot be read: ") + device_.errorString(),
-                 device_.errorString());
+        file_.clear();
+        if (!file_.seekg(at))
+            FailReading(name_);
     }
     std::size_t Read(char* into, std::size_t size) override {
-        const qint64 read = device_.read(into, static_cast<qint64>(size));
-        if (read < 0)
-            Fail(name_, QStringLiteral("it cannot be read: ") + device_.errorString(),
-                 device_.errorString());
-        return static_cast<std::size_t>(read);
+        errno = 0;
+        file_.read(into, static_cast<std::streamsize>(size));
+        if (file_.bad())
+            FailReading(name_);
+        // A short read at the end sets the stream's failure too; the next Seek clears it.
+        return static_cast<std::size_t>(file_.gcount());
     }
 
   private:
-    QIODevice& device_;
-    const QString& name_;
+    std::ifstream file_;
+    const std::string& name_;
+    std::int64_t size_ = 0;
 };
 
 /// Opening a FIFO or a device blocks or never ends: only regular files are pictures. A path
 /// that cannot be examined is left to the open, whose message says why.
-void CheckRegularFile(const std::string& pathUtf8, const QString& name) {
+void CheckRegularFile(const std::string& pathUtf8, const std::string& name) {
     std::error_code error;
-    const std::filesystem::path path(
-        std::u8string(reinterpret_cast<const char8_t*>(pathUtf8.data()), pathUtf8.size()));
-    switch (std::filesystem::status(path, error).type()) {
+    switch (std::filesystem::status(PathOf(pathUtf8), error).type()) {
         case std::filesystem::file_type::directory:
-            Fail(name, QStringLiteral("it is a folder"), QStringLiteral("это папка"));
+            FailPictureLoad(name, "it is a folder", "это папка");
         case std::filesystem::file_type::fifo:
-            Fail(name, QStringLiteral("it is a named pipe (FIFO), not a regular file"),
-                 QStringLiteral("это именованный канал (FIFO), а не обычный файл"));
+            FailPictureLoad(name, "it is a named pipe (FIFO), not a regular file",
+                            "это именованный канал (FIFO), а не обычный файл");
         case std::filesystem::file_type::block:
         case std::filesystem::file_type::character:
-            Fail(name, QStringLiteral("it is a device, not a regular file"),
-                 QStringLiteral("это устройство, а не обычный файл"));
+            FailPictureLoad(name, "it is a device, not a regular file",
+                            "это устройство, а не обычный файл");
         case std::filesystem::file_type::socket:
-            Fail(name, QStringLiteral("it is a socket, not a regular file"),
-                 QStringLiteral("это сокет, а не обычный файл"));
+            FailPictureLoad(name, "it is a socket, not a regular file",
+                            "это сокет, а не обычный файл");
         case std::filesystem::file_type::unknown:
-            Fail(name, QStringLiteral("it is not a regular file"),
-                 QStringLiteral("это не обычный файл"));
+            FailPictureLoad(name, "it is not a regular file", "это не обычный файл");
         default:
             return;
     }
 }
 
-/// Why the decoder gave up, in words a user can act on (its own texts are "Unknown error"
-/// and the like).
-QString DecoderFailure(const QImageReader& reader) {
-    switch (reader.error()) {
-        case QImageReader::UnsupportedFormatError:
-            return QStringLiteral("it is not a picture in a format this program reads");
-        case QImageReader::DeviceError:
-            return QStringLiteral("it cannot be read: ") + reader.device()->errorString();
-        default:
-            return QStringLiteral(
-                "its picture data is corrupt or of a kind this program cannot decode");
-    }
+/// The layout of a BMP the own decoder reads, from the file's first bytes.
+std::optional<TBmpLayout> OwnBmpLayout(TByteSource& bytes) {
+    std::string head(kBmpHeadBytes, '\0');
+    head.resize(bytes.Read(head.data(), head.size()));
+    return ReadBmpLayout(head);
 }
 
-[[noreturn]] void FailDecoding(const QString& name, const QImageReader& reader) {
-    Fail(name, DecoderFailure(reader),
-         reader.error() == QImageReader::DeviceError ? reader.device()->errorString() : QString());
-}
-
-/// Refuses a header that claims more pixels than the file can describe, before anything is
-/// allocated for them.
-void CheckPixelCount(std::int64_t width, std::int64_t height, std::int64_t fileSize,
-                     const QString& name) {
-    if (width * height <= std::max(kAlwaysAllowedPixels, fileSize * kMaxPixelsPerByte))
-        return;
-    Fail(name, QStringLiteral("its header claims %1 x %2 pixels, more than a file of %3 bytes "
-                              "can hold")
-                   .arg(width)
-                   .arg(height)
-                   .arg(fileSize));
-}
-
-/// The decoders' own allocation limit is one for the whole process: workers setting it each
-/// for its own picture would refuse each other's. It is lifted once; CheckPixelCount bounds
-/// every picture before its decoder runs.
-void LiftDecoderAllocationLimit() {
-    static std::once_flag lifted;
-    std::call_once(lifted, [] { QImageReader::setAllocationLimit(0); });
-}
-
-/// The decoded image as a picture, transparency laid over white; each pixel is written once.
-TPicture8 PictureOf(QImage image) {
-    const bool transparent = image.hasAlphaChannel();
-    image.convertTo(transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    TPicture8 picture = TPicture8::ForOverwrite(image.width(), image.height());
-    for (int y = 0; y < image.height(); ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        TRgb* out = picture.Row(y);
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb pixel = line[x];
-            const int alpha = transparent ? qAlpha(pixel) : 255;
-            out[x] = {OverWhite(qRed(pixel), alpha), OverWhite(qGreen(pixel), alpha),
-                      OverWhite(qBlue(pixel), alpha)};
-        }
-    }
-    return picture;
-}
-
-TPicture8 DecodeWithQt(QIODevice& device, TByteSource& bytes, const QString& name) {
+TPicture8 DecodeOtherFormat(TByteSource& bytes, const std::string& name) {
     try {
         if (IsPng(bytes))
             CheckPngChunks(bytes);
     } catch (const TPngFault& fault) {
         Fail(name, fault);
     }
-    device.seek(0);
-    LiftDecoderAllocationLimit();
-    QImageReader reader(&device);
-    const QSize size = reader.size();
-    if (!size.isValid())
-        FailDecoding(name, reader);
-    CheckPixelCount(size.width(), size.height(), bytes.Size(), name);
-    QImage image;
-    if (!reader.read(&image))
-        FailDecoding(name, reader);
-    return PictureOf(std::move(image));
+    const TOtherPictureDecoder decoder = otherFormats.load();
+    if (!decoder)
+        FailPictureLoad(name, "it is not a picture in a format this program reads");
+    bytes.Seek(0);
+    return decoder(bytes, name);
 }
 
-TPicture8 Decode(QIODevice& device, TByteSource& bytes, const QString& name,
-                 TLoadProgress* progress) {
+TPicture8 Decode(TByteSource& bytes, const std::string& name, TLoadProgress* progress) {
     const std::int64_t fileSize = bytes.Size();
     if (fileSize == 0)
-        Fail(name, QStringLiteral("the file is empty"));
+        FailPictureLoad(name, "the file is empty");
     try {
-        std::string head(kBmpHeadBytes, '\0');
-        head.resize(bytes.Read(head.data(), head.size()));
-        const std::optional<TBmpLayout> bmp = ReadBmpLayout(head);
+        const std::optional<TBmpLayout> bmp = OwnBmpLayout(bytes);
         if (!bmp)
-            return DecodeWithQt(device, bytes, name);
+            return DecodeOtherFormat(bytes, name);
         // The size first, so that a lying header is refused before any allocation.
-        CheckPixelCount(bmp->width, bmp->height, fileSize, name);
+        CheckPicturePixelCount(bmp->width, bmp->height, fileSize, name);
         const TBmpCoding coding = CheckBmpLayout(*bmp, fileSize);
         return DecodeBmp(*bmp, coding, bytes, progress);
     } catch (const TBmpFault& fault) {
         Fail(name, fault);
     } catch (const std::bad_alloc&) {
-        Fail(name, QStringLiteral("there is not enough memory for its pixels"),
-             QStringLiteral("не хватает памяти для его пикселей"));
+        FailPictureLoad(name, "there is not enough memory for its pixels",
+                        "не хватает памяти для его пикселей");
     }
 }
 
 }  // namespace
 
+void FailPictureLoad(const std::string& name, const std::string& reason,
+                     const std::string& systemReason) {
+    throw TFileError("Cannot load picture '" + name + "': " + reason, TFileRole::frPicture, name,
+                     systemReason);
+}
+
+void CheckPicturePixelCount(std::int64_t width, std::int64_t height, std::int64_t fileSize,
+                            const std::string& name) {
+    if (width * height <= std::max(kAlwaysAllowedPixels, fileSize * kMaxPixelsPerByte))
+        return;
+    FailPictureLoad(name, "its header claims " + std::to_string(width) + " x " +
+                              std::to_string(height) + " pixels, more than a file of " +
+                              std::to_string(fileSize) + " bytes can hold");
+}
+
+void UseOtherPictureFormats(TOtherPictureDecoder decoder) {
+    otherFormats.store(decoder);
+}
+
 TPicture8 LoadPicture(const std::string& pathUtf8, TLoadProgress* progress) {
-    const QString path = QString::fromStdString(pathUtf8);
-    CheckRegularFile(pathUtf8, path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        Fail(path, file.errorString(), file.errorString());
-    TFileBytes bytes(file, path);
-    return Decode(file, bytes, path, progress);
+    CheckRegularFile(pathUtf8, pathUtf8);
+    TFileBytes bytes(pathUtf8, pathUtf8);
+    return Decode(bytes, pathUtf8, progress);
 }
 
 TPicture8 DecodePicture(std::string_view bytes, const std::string& name) {
-    QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
     TMemoryBytes memory(bytes);
-    return Decode(buffer, memory, QString::fromStdString(name), nullptr);
+    return Decode(memory, name, nullptr);
+}
+
+bool ReadsWithoutOtherFormats(const std::string& pathUtf8) {
+    try {
+        CheckRegularFile(pathUtf8, pathUtf8);
+        TFileBytes bytes(pathUtf8, pathUtf8);
+        return bytes.Size() == 0 || OwnBmpLayout(bytes).has_value();
+    } catch (const TFileError&) {
+        return true;
+    } catch (const TBmpFault&) {
+        return true;  // a BMP the own decoder refuses, with its own words
+    }
 }
 
 }  // namespace relief

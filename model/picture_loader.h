@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "byte_source.h"
 #include "load_progress.h"
 #include "picture.h"
 
@@ -17,5 +19,29 @@ TPicture8 LoadPicture(const std::string& pathUtf8, TLoadProgress* progress = nul
 
 /// The same for a file's bytes held in memory; `name` stands for the file in errors.
 TPicture8 DecodePicture(std::string_view bytes, const std::string& name);
+
+/// Decodes a picture the program's own decoders do not read (anything but BMP), from the
+/// start of `bytes`; `name` stands for the file in errors. Throws TFileError.
+using TOtherPictureDecoder = TPicture8 (*)(TByteSource& bytes, const std::string& name);
+
+/// Hands every picture that is not a BMP to `decoder`. Until a front end installs one, such a
+/// picture is refused as a format this program does not read.
+void UseOtherPictureFormats(TOtherPictureDecoder decoder);
+
+/// Whether the picture at the path is one LoadPicture reads without the decoder for other
+/// formats: a BMP it reads, or a path it refuses before its content counts (missing, empty,
+/// not a regular file, unreadable).
+bool ReadsWithoutOtherFormats(const std::string& pathUtf8);
+
+/// Throws the TFileError of a picture that does not load, in the words every decoder uses:
+/// `systemReason` holds the system's words when it refused the file, none for a fault in its
+/// bytes.
+[[noreturn]] void FailPictureLoad(const std::string& name, const std::string& reason,
+                                  const std::string& systemReason = {});
+
+/// Refuses, before anything is allocated for them, more pixels than a file of `fileSize`
+/// bytes can describe.
+void CheckPicturePixelCount(std::int64_t width, std::int64_t height, std::int64_t fileSize,
+                            const std::string& name);
 
 }  // namespace relief

@@ -38,7 +38,8 @@ dpkg-deb -c "$deb"
 dpkg-deb -f "$deb" Package Version Depends
 # Paths as installed; folders (ending in /) are shared with other packages.
 mapfile -t files < <(dpkg-deb -c "$deb" | awk '{print substr($6, 2)}' | grep -v '/$')
-for expected in /usr/bin/reliefdxf /usr/bin/reliefdxf-cli /usr/share/reliefdxf/or.dxf \
+for expected in /usr/bin/reliefdxf /usr/bin/reliefdxf-cli /usr/bin/reliefdxf-cli-qt \
+  /usr/share/reliefdxf/or.dxf \
   /usr/share/applications/reliefdxf.desktop /usr/share/icons/hicolor/scalable/apps/reliefdxf.svg \
   /usr/share/man/man1/reliefdxf-cli.1.gz /usr/share/doc/reliefdxf/copyright; do
   printf '%s\n' "${files[@]}" | grep -qx "$expected" || fail "the package lacks $expected"
@@ -59,7 +60,7 @@ apt_get install "$deb"
 # Listed there by desktop-file-utils' trigger, a file manager offers it in "Open with".
 mime_cache=/usr/share/applications/mimeinfo.cache
 grep -q '^image/bmp=.*reliefdxf\.desktop' "$mime_cache" || fail "$mime_cache does not offer reliefdxf for BMP pictures"
-for program in /usr/bin/reliefdxf /usr/bin/reliefdxf-cli; do
+for program in /usr/bin/reliefdxf /usr/bin/reliefdxf-cli /usr/bin/reliefdxf-cli-qt; do
   ! ldd "$program" | grep 'not found' || fail "$program misses libraries"
 done
 
@@ -70,6 +71,11 @@ cp examples/face.bmp "$work/"
 "$build/cli/reliefdxf-cli" --quiet examples/face.bmp -o "$work/build.dxf" >/dev/null
 cmp "$work/face+.dxf" "$work/build.dxf" || fail "the installed program's drawing differs from the build's"
 echo "the drawing equals the build's ($(wc -c <"$work/face+.dxf") bytes)"
+# A PNG goes through reliefdxf-cli-qt, which must find the same template.
+/usr/bin/convert examples/face.bmp "$work/face-png.png"
+(cd "$work" && /usr/bin/reliefdxf-cli --quiet face-png.png)
+cmp "$work/face-png+.dxf" "$work/build.dxf" || fail "the installed program's drawing of a PNG differs"
+echo "a PNG gives the same drawing through reliefdxf-cli-qt"
 
 echo "== Remove"
 apt_get remove reliefdxf

@@ -144,6 +144,39 @@ TEST_F(CommandLineTest, InstalledProgramUsesTheSharedTemplate) {
     EXPECT_EQ(ReadFile(folder_ / "face+.dxf").substr(0, 8), "SHARED\r\n");
 }
 
+// reliefdxf-cli reads BMP itself and leaves other pictures and views to reliefdxf-cli-qt
+// beside it; alone, it says what it cannot do.
+TEST_F(CommandLineTest, OtherFormatsAndViewsTakeTheQtProgramBesideIt) {
+    const fs::path bin = folder_ / "bin";
+    fs::create_directories(bin);
+    fs::copy_file(RELIEFDXF_CLI, bin / "reliefdxf-cli");
+    fs::copy_file(RELIEFDXF_SOURCE_DIR "/export/or.dxf", bin / "or.dxf");
+    const QString program = QString::fromStdString((bin / "reliefdxf-cli").string());
+    QImage grey(3, 2, QImage::Format_RGB32);
+    grey.fill(Qt::gray);
+    ASSERT_TRUE(grey.save(QString::fromStdString((folder_ / "grey.png").string())));
+
+    TRun run = RunCli({"grey.png", "face.bmp"}, folder_.Path(), program);
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(run.out, "face+.dxf: 1203 entities\n");
+    EXPECT_EQ(run.err,
+              "reliefdxf-cli: grey.png: Cannot load picture 'grey.png': it is not a picture in a "
+              "format this program reads\n");
+    run = RunCli({"--render", "view.png", "face.bmp"}, folder_.Path(), program);
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_FALSE(fs::exists(folder_ / "view.png"));
+
+    fs::copy_file(RELIEFDXF_CLI_QT, bin / "reliefdxf-cli-qt");
+    run = RunCli({"grey.png", "face.bmp"}, folder_.Path(), program);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "grey+.dxf: 9 entities\nface+.dxf: 1203 entities\n");
+    run = RunCli({"--render", "view.png", "--view-size", "40x30", "face.bmp"}, folder_.Path(),
+                 program);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(QImage(QString::fromStdString((folder_ / "view.png").string())).size(),
+              QSize(40, 30));
+}
+
 TEST_F(CommandLineTest, PolylinesAndMeshesReportTheirCounts) {
     const std::pair<QStringList, std::string> cases[] = {
         {{"--geometry", "polyline", "face.bmp"}, "face+.dxf: 49 entities\n"},

@@ -2,7 +2,9 @@
 
 #include <QImage>
 
+#include "errors.h"
 #include "picture_loader.h"
+#include "qt_picture_formats.h"
 #include "run_export.h"
 #include "test_support.h"
 
@@ -78,6 +80,27 @@ TEST(PictureFormatsTest, TransparencyReadsAsWhitePaper) {
     EXPECT_EQ(ColorSum(picture.At(1, 0)), 0);
     EXPECT_EQ(ColorSum(picture.At(2, 0)), 3 * 127);
     EXPECT_EQ(ColorSum(picture.At(3, 0)), 765);
+}
+
+// A program that has not installed Qt's readers still reads BMP, and says which pictures it
+// cannot read rather than failing in another way.
+TEST(PictureFormatsTest, WithoutOtherFormatsOnlyBmpLoads) {
+    TTempFolder folder;
+    ASSERT_TRUE(Sample().save(QString::fromStdString((folder / "sample.png").string())));
+    test::WriteBmp24(folder / "sample.bmp", TPicture8(7, 5));
+    UseOtherPictureFormats(nullptr);
+    const std::string png = (folder / "sample.png").string();
+    try {
+        LoadPicture(png);
+        ADD_FAILURE() << "loaded";
+    } catch (const TFileError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot load picture '" + png +
+                      "': it is not a picture in a format this program reads");
+    }
+    EXPECT_EQ(LoadPicture((folder / "sample.bmp").string()).Width(), 7);
+    UseQtPictureFormats();
+    EXPECT_EQ(LoadPicture(png).Width(), 7);
 }
 
 }  // namespace

@@ -138,5 +138,32 @@ TEST(LoadPictureTest, RefusesFilesThatAreNotPictures) {
     }
 }
 
+// The command line runs its Qt build for every picture this answers false for, before it
+// reads any of them: a FIFO must not be opened, and a file it refuses either way stays with
+// the program that says why.
+TEST(LoadPictureTest, TellsWhichPicturesItReadsWithoutOtherFormats) {
+    TTempFolder folder;
+    test::WriteBmp24(folder / "picture.bmp", TPicture8(3, 2));
+    QImage png(3, 2, QImage::Format_RGB32);
+    png.fill(Qt::gray);
+    ASSERT_TRUE(png.save(QString::fromStdString((folder / "picture.png").string())));
+    std::filesystem::copy_file(folder / "picture.png", folder / "png-named.bmp");
+    test::WriteFile(folder / "empty.bmp", "");
+    test::WriteFile(folder / "cut-header.bmp", "BM\x36\x00");
+    test::WriteFile(folder / "text.bmp", "this is not a picture\n");
+    std::filesystem::create_directory(folder / "folder.bmp");
+    ASSERT_EQ(std::system(("mkfifo " + (folder / "fifo.bmp").string()).c_str()), 0);
+
+    const std::pair<const char*, bool> cases[] = {
+        {"picture.bmp", true},  {"cut-header.bmp", true}, {"empty.bmp", true},
+        {"missing.bmp", true},  {"folder.bmp", true},     {"fifo.bmp", true},
+        {"picture.png", false}, {"png-named.bmp", false}, {"text.bmp", false},
+    };
+    for (const auto& [name, own] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ReadsWithoutOtherFormats((folder / name).string()), own);
+    }
+}
+
 }  // namespace
 }  // namespace relief

@@ -1,0 +1,25 @@
+#include <QCoreApplication>
+
+#include "convert.h"
+#include "interrupts.h"
+#include "large_pages.h"
+#include "own_program.h"
+#include "pending_drawings.h"
+#include "qt_picture_formats.h"
+#include "render_view.h"
+#include "run_command_line.h"
+
+// The command line with Qt's picture readers and the view's image writer: reliefdxf-cli runs
+// it in its own place for what it cannot do without Qt.
+int main(int argc, char** argv) {
+    relief::platform::UseLargePagesForBlocks();
+    relief::platform::TSystemPendingDrawings drawings;
+    relief::platform::ExitCleanlyOnInterrupt(drawings);
+    // Qt finds its picture reader plugins through the application.
+    QCoreApplication application(argc, argv);
+    relief::UseQtPictureFormats();
+    relief::cli::UseViewRenderer(relief::cli::RenderPictureView);
+    return relief::cli::RunCommandLine(
+        relief::cli::ParseCommandLine(relief::platform::CommandLineArguments(argc, argv)),
+        relief::platform::ExecutableFolder(), &drawings);
+}
