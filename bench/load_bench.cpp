@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "measure.h"
+#include "platform.h"
 #include "picture_loader.h"
 #include "synthetic_picture.h"
 
@@ -160,15 +161,17 @@ void TimeWholeCommandLine(const fs::path& folder, int repeat, const TPicture8& p
     WriteBmp24(bmp.string(), picture);
     PrintHeader("cli", "whole s");
     // bw with threshold 766 writes a point for every pixel, as the exports above do.
-    const std::pair<const char*, const char*> modes[] = {{"points", "--mode points"},
-                                                         {"bw", "--mode bw --threshold 766"}};
+    const std::pair<const char*, std::vector<std::string>> modes[] = {
+        {"points", {"--mode", "points"}}, {"bw", {"--mode", "bw", "--threshold", "766"}}};
     for (const auto& [name, options] : modes) {
-        const std::string command = "exec '" + cliPath + "' --quiet " + options + " -o '" +
-                                    output.string() + "' '" + bmp.string() + "' > /dev/null";
+        std::vector<std::string> command{cliPath, "--quiet"};
+        command.insert(command.end(), options.begin(), options.end());
+        command.insert(command.end(), {"-o", output.string(), bmp.string()});
         std::int64_t bytes = 0;  // known after the first run, which is the command line's
         const TTimed whole{[&] {
-                               if (std::system(command.c_str()) != 0)
-                                   throw std::runtime_error("failed: " + command);
+                               if (!RunQuietly(command))
+                                   throw std::runtime_error("the command line failed on " +
+                                                            bmp.string());
                            },
                            [&] {
                                bytes = static_cast<std::int64_t>(fs::file_size(output));

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace relief::bench {
 
@@ -18,5 +20,10 @@ void SettleDisks();
 /// gets: otherwise a buffer freed by one run is reused by the next, and whichever side of a
 /// pair allocates less than what the heap kept pays nothing for its memory.
 void UseFreshMemoryForLargeBlocks();
+
+/// Runs the program `arguments[0]` with the rest as its arguments, its output thrown away, and
+/// waits for it; true when it ends with status 0. Started directly, not through a shell, so
+/// that only the program's own time is measured.
+bool RunQuietly(const std::vector<std::string>& arguments);
 
 }  // namespace relief::bench
