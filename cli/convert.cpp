@@ -92,25 +92,28 @@ TConversionOutcome ConvertPicture(const TCliRequest& request, const std::string&
         // Replacing the picture with what is made from it would lose the picture.
         if (writesOutput)
             CheckOutputIsNotPicture(picturePath, output);
-        const TPicture8 picture = LoadPicture(picturePath);
+        // A drawing can start while the picture's lower rows are still being decoded.
+        const TArrivingPicture arriving(picturePath);
+        const TPicture8& picture = arriving.Picture();
         const TReliefSettings settings = SizedSettings(request, picture);
         std::string viewReport;
         if (request.render) {
             viewReport = RenderView(*request.render, RenderPathFor(request, picturePath),
-                                           picture, settings);
+                                    arriving.Whole(), settings);
             if (!writesOutput)
                 return {kExitSuccess, viewReport};
             viewReport = "; " + viewReport;
         }
         if (request.meshPath) {
             const TExportResult result =
-                RunMeshExport(settings, request.mesh, picture, output, progress, drawings);
+                RunMeshExport(settings, request.mesh, arriving.Whole(), output, progress, drawings);
             return {kExitSuccess,
                     output + ": " + std::to_string(result.entities) + " triangles" + viewReport};
         }
         const TExportResult result =
             RunExport(settings, picture, picture.Width(), picture.Height(), output,
-                      request.templatePath.value_or(defaultTemplate), progress, drawings);
+                      request.templatePath.value_or(defaultTemplate), progress, drawings,
+                      &arriving.Arrival());
         return {kExitSuccess,
                 output + ": " + std::to_string(result.entities) + " entities" + viewReport};
     } catch (const TProgramMessage& message) {

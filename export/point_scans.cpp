@@ -46,7 +46,8 @@ void ReportRow(TExportProgress* progress, std::int64_t row, std::int64_t lastRow
 /// the records of whole rows are laid out once and each row rewrites only its Y and Z texts;
 /// rows wider than a run also rewrite their X.
 void ExportEveryPixel(TDxfWriter& writer, const TPicture8& picture, int pictureWidth,
-                      int pictureHeight, const THeightTexts& heights, TExportProgress* progress) {
+                      int pictureHeight, const THeightTexts& heights, TExportProgress* progress,
+                      const TRowsArrival* arrival) {
     const std::size_t count = static_cast<std::size_t>(pictureWidth) + 1;
     const TColumnTexts columns(writer, 0, pictureWidth);
     const bool wholeRows = count <= kRunRecords;
@@ -57,6 +58,8 @@ void ExportEveryPixel(TDxfWriter& writer, const TPicture8& picture, int pictureW
     }
     std::size_t filled = 0;
     for (std::int64_t row = 0; row <= pictureHeight; ++row) {
+        if (arrival && row < picture.Height())
+            arrival->WaitFor(static_cast<int>(row) + 1);
         const TRowSums sums(picture, row, pictureWidth);
         const TRealText y = RowY(writer, row);
         for (std::int64_t column = 0; column <= pictureWidth; ++column) {
@@ -85,20 +88,23 @@ std::int64_t ConvertThreshold(const TReliefSettings& settings) {
 
 void ExportPoints(TDxfWriter& writer, const TReliefSettings& settings, const TPicture8& picture,
                   int pictureWidth, int pictureHeight, std::int64_t threshold,
-                  TExportProgress* progress) {
+                  TExportProgress* progress, const TRowsArrival* arrival) {
     if (settings.mode == TExportMode::emPixelPoints) {
         const THeightTexts heights(THeightTable(
             ParseFixed4(TSettingField::sfMaxDepth, settings.maxDepth, settings.decimalSeparator),
             ReliefSign(settings)));
-        ExportEveryPixel(writer, picture, pictureWidth, pictureHeight, heights, progress);
+        ExportEveryPixel(writer, picture, pictureWidth, pictureHeight, heights, progress,
+                         arrival);
         return;
     }
     const TRealText flat = MakeRealText(0.0);
     if (threshold > kWhiteSum) {
         ExportEveryPixel(writer, picture, pictureWidth, pictureHeight, THeightTexts(flat),
-                         progress);
+                         progress, arrival);
         return;
     }
+    if (arrival)
+        arrival->WaitFor(picture.Height());
     // Made at the first point: an export that writes none never converts the scale.
     std::optional<TColumnTexts> columns;
     for (std::int64_t row = 0; row <= pictureHeight; ++row) {

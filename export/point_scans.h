@@ -4,6 +4,7 @@
 #include "export_progress.h"
 #include "picture.h"
 #include "relief_settings.h"
+#include "rows_arrival.h"
 
 namespace relief {
 
@@ -16,9 +17,10 @@ std::int64_t ConvertThreshold(const TReliefSettings& settings);
 
 /// Writes a POINT per pixel, rows 0..pictureHeight and columns 0..pictureWidth inclusive
 /// (the extra row and column read white): at its height for emPixelPoints, flat for each
-/// colour sum below the threshold for emThresholdPoints. Throws TConversionError.
+/// colour sum below the threshold for emThresholdPoints. Throws TConversionError. With
+/// `arrival`, each row is read once it has arrived (the threshold scan first waits for all).
 void ExportPoints(TDxfWriter& writer, const TReliefSettings& settings, const TPicture8& picture,
                   int pictureWidth, int pictureHeight, std::int64_t threshold,
-                  TExportProgress* progress = nullptr);
+                  TExportProgress* progress = nullptr, const TRowsArrival* arrival = nullptr);
 
 }  // namespace relief

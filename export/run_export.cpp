@@ -11,10 +11,17 @@ namespace relief {
 TExportResult RunExport(const TReliefSettings& settings, const TPicture8& picture, int pictureWidth,
                         int pictureHeight, const std::string& outputPath,
                         const std::string& templatePath, TExportProgress* progress,
-                        TPendingDrawings* drawings) {
+                        TPendingDrawings* drawings, const TRowsArrival* arrival) {
     const bool lines = settings.mode == TExportMode::emLineProfiles;
     // The point modes check the threshold before any file is opened.
     const std::int64_t threshold = lines ? 0 : ConvertThreshold(settings);
+    // Only a point for every pixel makes a drawing whose size the pixels do not change, written
+    // row by row from the top: it takes each row as it arrives. Every other scan measures the
+    // whole picture first.
+    const bool everyPixel = settings.mode == TExportMode::emPixelPoints ||
+                            (settings.mode == TExportMode::emThresholdPoints && threshold > kWhiteSum);
+    if (arrival && !everyPixel)
+        arrival->WaitFor(picture.Height());
 
     TTemplateFile templateFile(templatePath);
     const TOutputTarget target = ResolveOutput(outputPath);
@@ -36,7 +43,8 @@ TExportResult RunExport(const TReliefSettings& settings, const TPicture8& pictur
         ExportLineProfiles(writer, settings, picture, step, progress);
     } else {
         writer.CopyTemplate(templateFile.Stream(), templateFile.Path());
-        ExportPoints(writer, settings, picture, pictureWidth, pictureHeight, threshold, progress);
+        ExportPoints(writer, settings, picture, pictureWidth, pictureHeight, threshold, progress,
+                     arrival);
     }
     writer.WriteTrailer();
     writer.Flush();

@@ -7,6 +7,7 @@
 #include "export_progress.h"
 #include "picture.h"
 #include "relief_settings.h"
+#include "rows_arrival.h"
 
 namespace relief {
 
@@ -22,10 +23,12 @@ struct TExportResult {
 /// complete, written as a pending drawing from `drawings` (default: a named temporary file).
 /// Throws TProgramMessage (one of the program's own messages), TConversionError or TFileError,
 /// or what `progress` throws (TExportCancelled); on any of them a previous output is left as
-/// it was.
+/// it was. With `arrival`, the picture's rows are still being loaded: the export waits for
+/// them, and throws the load's error when it fails.
 TExportResult RunExport(const TReliefSettings& settings, const TPicture8& picture, int pictureWidth,
                         int pictureHeight, const std::string& outputPath,
                         const std::string& templatePath, TExportProgress* progress = nullptr,
-                        TPendingDrawings* drawings = nullptr);
+                        TPendingDrawings* drawings = nullptr,
+                        const TRowsArrival* arrival = nullptr);
 
 }  // namespace relief

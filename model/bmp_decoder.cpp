@@ -245,21 +245,44 @@ std::array<TRgb, 256> ReadPalette(const TBmpLayout& layout, TByteSource& file) {
     return palette;
 }
 
+/// Reads exactly `size` bytes at `at`.
+void ReadAt(TByteSource& file, std::int64_t at, char* into, std::size_t size) {
+    file.Seek(at);
+    for (std::size_t read = 0; read < size;) {
+        const std::size_t piece = file.Read(into + read, size - read);
+        if (piece == 0)
+            Fault("the file ended while its pixels were read");
+        read += piece;
+    }
+}
+
+/// Decodes rows stored as they are from the picture's top row down, a mebibyte of them at a
+/// time, telling `arrival` after each band: a reader can take the top rows while the rest are
+/// decoded. A file stored bottom-up is read band by band from its end.
 void DecodeRawRows(const TBmpLayout& layout, const std::array<TRgb, 256>& palette,
-                   TByteSource& file, TPicture8& picture, TLoadProgress* progress) {
+                   TByteSource& file, TPicture8& picture, TLoadProgress* progress,
+                   TRowsArrival* arrival) {
     const int height = picture.Height();
     const std::size_t stride =
         static_cast<std::size_t>((layout.width * layout.bitsPerPixel + 31) / 32 * 4);
     const TRowDecoder decode(layout, palette);
-    file.Seek(layout.pixelOffset);
-    TBufferedBytes bytes(file, stride);
-    for (int stored = 0; stored < height; ++stored) {
-        if (stored % kRowsBetweenReports == 0)
-            Report(progress, static_cast<double>(stored) / height);
-        const std::string_view row = bytes.Take(stride);
-        if (row.size() < stride)
-            Fault("the file ended while its pixels were read");
-        decode(row.data(), picture.Row(layout.topDown ? stored : height - 1 - stored));
+    const int bandRows =
+        static_cast<int>(std::clamp<std::size_t>(kChunkBytes / stride, 1, kChunkBytes));
+    const std::shared_ptr<char[]> band =
+        AllocateBlock(static_cast<std::size_t>(std::min(bandRows, height)) * stride);
+    for (int top = 0; top < height; top += bandRows) {
+        Report(progress, static_cast<double>(top) / height);
+        const int rows = std::min(bandRows, height - top);
+        const int firstStored = layout.topDown ? top : height - top - rows;
+        ReadAt(file, layout.pixelOffset + static_cast<std::int64_t>(firstStored) * stride,
+               band.get(), static_cast<std::size_t>(rows) * stride);
+        for (int y = top; y < top + rows; ++y) {
+            const int stored = layout.topDown ? y : height - 1 - y;
+            decode(band.get() + static_cast<std::size_t>(stored - firstStored) * stride,
+                   picture.Row(y));
+        }
+        if (arrival)
+            arrival->Arrive(top + rows);
     }
 }
 
@@ -385,16 +408,28 @@ void DecodeRuns(const TBmpLayout& layout, TBmpCoding coding, const std::array<TR
 
 }  // namespace
 
+TPicture8 BmpCanvas(const TBmpLayout& layout) {
+    return TPicture8::ForOverwrite(static_cast<int>(layout.width),
+                                   static_cast<int>(layout.height));
+}
+
+void DecodeBmpInto(const TBmpLayout& layout, TBmpCoding coding, TByteSource& file,
+                   TPicture8& picture, TLoadProgress* progress, TRowsArrival* arrival) {
+    const std::array<TRgb, 256> palette = ReadPalette(layout, file);
+    if (coding == TBmpCoding::bcRaw) {
+        DecodeRawRows(layout, palette, file, picture, progress, arrival);
+    } else {
+        DecodeRuns(layout, coding, palette, file, picture, progress);
+        if (arrival)
+            arrival->Arrive(picture.Height());
+    }
+    Report(progress, 1);
+}
+
 TPicture8 DecodeBmp(const TBmpLayout& layout, TBmpCoding coding, TByteSource& file,
                     TLoadProgress* progress) {
-    const std::array<TRgb, 256> palette = ReadPalette(layout, file);
-    TPicture8 picture =
-        TPicture8::ForOverwrite(static_cast<int>(layout.width), static_cast<int>(layout.height));
-    if (coding == TBmpCoding::bcRaw)
-        DecodeRawRows(layout, palette, file, picture, progress);
-    else
-        DecodeRuns(layout, coding, palette, file, picture, progress);
-    Report(progress, 1);
+    TPicture8 picture = BmpCanvas(layout);
+    DecodeBmpInto(layout, coding, file, picture, progress, nullptr);
     return picture;
 }
 

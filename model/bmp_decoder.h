@@ -4,6 +4,7 @@
 #include "byte_source.h"
 #include "load_progress.h"
 #include "picture.h"
+#include "rows_arrival.h"
 
 namespace relief {
 
@@ -17,5 +18,14 @@ namespace relief {
 /// `progress` if given.
 TPicture8 DecodeBmp(const TBmpLayout& layout, TBmpCoding coding, TByteSource& file,
                     TLoadProgress* progress = nullptr);
+
+/// The picture the headers describe, its pixels unset.
+TPicture8 BmpCanvas(const TBmpLayout& layout);
+
+/// DecodeBmp into `picture` (from BmpCanvas), telling `arrival`, when given, as rows from the
+/// top are written: band by band for pixels stored as rows, all at the end for run-length
+/// data.
+void DecodeBmpInto(const TBmpLayout& layout, TBmpCoding coding, TByteSource& file,
+                   TPicture8& picture, TLoadProgress* progress, TRowsArrival* arrival);
 
 }  // namespace relief

@@ -125,24 +125,46 @@ TPicture8 DecodeOtherFormat(TByteSource& bytes, const std::string& name) {
     return decoder(bytes, name);
 }
 
-TPicture8 Decode(TByteSource& bytes, const std::string& name, TLoadProgress* progress) {
-    const std::int64_t fileSize = bytes.Size();
-    if (fileSize == 0)
-        FailPictureLoad(name, "the file is empty");
+/// What `decode` returns; a fault in the file's bytes or a lack of memory becomes the
+/// TFileError that names the picture.
+template <typename TDecode>
+auto NamingThePicture(const std::string& name, TDecode decode) {
     try {
-        const std::optional<TBmpLayout> bmp = OwnBmpLayout(bytes);
-        if (!bmp)
-            return DecodeOtherFormat(bytes, name);
-        // The size first, so that a lying header is refused before any allocation.
-        CheckPicturePixelCount(bmp->width, bmp->height, fileSize, name);
-        const TBmpCoding coding = CheckBmpLayout(*bmp, fileSize);
-        return DecodeBmp(*bmp, coding, bytes, progress);
+        return decode();
     } catch (const TBmpFault& fault) {
         Fail(name, fault);
     } catch (const std::bad_alloc&) {
         FailPictureLoad(name, "there is not enough memory for its pixels",
                         "не хватает памяти для его пикселей");
     }
+}
+
+struct TCheckedBmp {
+    TBmpLayout layout;
+    TBmpCoding coding;
+};
+
+/// The headers of a BMP the own decoder reads, checked against each other and the file's size
+/// before anything is allocated for its pixels; nothing for any other format.
+std::optional<TCheckedBmp> CheckedBmp(TByteSource& bytes, const std::string& name) {
+    const std::int64_t fileSize = bytes.Size();
+    if (fileSize == 0)
+        FailPictureLoad(name, "the file is empty");
+    return NamingThePicture(name, [&]() -> std::optional<TCheckedBmp> {
+        const std::optional<TBmpLayout> bmp = OwnBmpLayout(bytes);
+        if (!bmp)
+            return std::nullopt;
+        // The size first, so that a lying header is refused before any allocation.
+        CheckPicturePixelCount(bmp->width, bmp->height, fileSize, name);
+        return TCheckedBmp{*bmp, CheckBmpLayout(*bmp, fileSize)};
+    });
+}
+
+TPicture8 Decode(TByteSource& bytes, const std::string& name, TLoadProgress* progress) {
+    const std::optional<TCheckedBmp> bmp = CheckedBmp(bytes, name);
+    if (!bmp)
+        return DecodeOtherFormat(bytes, name);
+    return NamingThePicture(name, [&] { return DecodeBmp(bmp->layout, bmp->coding, bytes, progress); });
 }
 
 }  // namespace
@@ -170,6 +192,39 @@ TPicture8 LoadPicture(const std::string& pathUtf8, TLoadProgress* progress) {
     CheckRegularFile(pathUtf8, pathUtf8);
     TFileBytes bytes(pathUtf8, pathUtf8);
     return Decode(bytes, pathUtf8, progress);
+}
+
+TArrivingPicture::TArrivingPicture(const std::string& pathUtf8) : name_(pathUtf8) {
+    CheckRegularFile(pathUtf8, name_);
+    bytes_ = std::make_unique<TFileBytes>(pathUtf8, name_);
+    const std::optional<TCheckedBmp> bmp = CheckedBmp(*bytes_, name_);
+    if (!bmp || bmp->coding != TBmpCoding::bcRaw) {
+        bytes_->Seek(0);
+        picture_ = Decode(*bytes_, name_, nullptr);
+        arrival_.Arrive(picture_.Height());
+        return;
+    }
+    picture_ = NamingThePicture(name_, [&] { return BmpCanvas(bmp->layout); });
+    decoder_ = std::thread([this, layout = bmp->layout] {
+        try {
+            NamingThePicture(name_, [&] {
+                DecodeBmpInto(layout, TBmpCoding::bcRaw, *bytes_, picture_, &stop_, &arrival_);
+            });
+        } catch (...) {
+            arrival_.Fail(std::current_exception());
+        }
+    });
+}
+
+TArrivingPicture::~TArrivingPicture() {
+    stop_.cancelled = true;
+    if (decoder_.joinable())
+        decoder_.join();
+}
+
+const TPicture8& TArrivingPicture::Whole() const {
+    arrival_.WaitFor(picture_.Height());
+    return picture_;
 }
 
 TPicture8 DecodePicture(std::string_view bytes, const std::string& name) {

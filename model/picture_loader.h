@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "byte_source.h"
 #include "load_progress.h"
 #include "picture.h"
+#include "rows_arrival.h"
 
 namespace relief {
 
@@ -16,6 +19,33 @@ namespace relief {
 /// `progress`, when given, how far it has come (BMP files) and stops with TLoadCancelled
 /// when asked.
 TPicture8 LoadPicture(const std::string& pathUtf8, TLoadProgress* progress = nullptr);
+
+/// A picture loaded as LoadPicture does, on a thread of its own, its rows arriving from the
+/// top: a BMP stored as rows can be read while it is decoded; any other picture arrives whole
+/// before the constructor returns.
+class TArrivingPicture {
+  public:
+    /// Throws TFileError as LoadPicture does, for whatever it finds before the pixels.
+    explicit TArrivingPicture(const std::string& pathUtf8);
+    /// Stops the decoding and waits for it.
+    ~TArrivingPicture();
+    TArrivingPicture(const TArrivingPicture&) = delete;
+    TArrivingPicture& operator=(const TArrivingPicture&) = delete;
+
+    /// The picture at its size; only the rows Arrival() tells of are written.
+    const TPicture8& Picture() const { return picture_; }
+    const TRowsArrival& Arrival() const { return arrival_; }
+    /// Waits for every row; throws TFileError when the rest did not load.
+    const TPicture8& Whole() const;
+
+  private:
+    std::string name_;
+    TPicture8 picture_;
+    TRowsArrival arrival_;
+    TLoadProgress stop_;  // its cancel flag stops the decoder
+    std::unique_ptr<TByteSource> bytes_;
+    std::thread decoder_;
+};
 
 /// The same for a file's bytes held in memory; `name` stands for the file in errors.
 TPicture8 DecodePicture(std::string_view bytes, const std::string& name);

@@ -165,5 +165,47 @@ TEST(LoadPictureTest, TellsWhichPicturesItReadsWithoutOtherFormats) {
     }
 }
 
+/// The pixels as bytes, row after row.
+std::string PixelBytes(const TPicture8& picture) {
+    return std::string(reinterpret_cast<const char*>(picture.SharedPixels().get()),
+                       static_cast<std::size_t>(picture.Width()) * picture.Height() * 3);
+}
+
+// Rows arrive from the top a band at a time: pictures of several bands stored either way up,
+// and formats that arrive whole, give what LoadPicture reads.
+TEST(ArrivingPictureTest, GivesTheLoadedPixelsWhateverTheStorage) {
+    TTempFolder folder;
+    TPicture8 picture(701, 1500);  // 2104-byte rows: 498 to a band
+    for (int y = 0; y < picture.Height(); ++y) {
+        for (int x = 0; x < picture.Width(); ++x)
+            picture.At(x, y) = {static_cast<std::uint8_t>(x * 7 + y), static_cast<std::uint8_t>(y),
+                                static_cast<std::uint8_t>(x ^ y)};
+    }
+    test::WriteBmp24(folder / "bottom-up.bmp", picture);
+    // The same rows stored from the top, as a negative height says.
+    const std::string bottomUp = test::ReadFile(folder / "bottom-up.bmp");
+    const std::size_t stride = 2104;
+    std::string topDown = bottomUp.substr(0, 54);
+    for (int i = 0; i < 4; ++i)
+        topDown[22 + i] = static_cast<char>((-1500 >> (8 * i)) & 0xFF);
+    for (int row = picture.Height() - 1; row >= 0; --row)
+        topDown += bottomUp.substr(54 + static_cast<std::size_t>(row) * stride, stride);
+    test::WriteFile(folder / "top-down.bmp", topDown);
+    QImage png(40, 30, QImage::Format_RGB32);
+    png.fill(qRgb(10, 200, 30));
+    ASSERT_TRUE(png.save(QString::fromStdString((folder / "picture.png").string())));
+
+    for (const char* name : {"bottom-up.bmp", "top-down.bmp", "picture.png"}) {
+        SCOPED_TRACE(name);
+        const std::string path = (folder / name).string();
+        const TArrivingPicture arriving(path);
+        const TPicture8 loaded = LoadPicture(path);
+        EXPECT_EQ(PixelBytes(arriving.Whole()), PixelBytes(loaded));
+    }
+    EXPECT_EQ(PixelBytes(LoadPicture((folder / "top-down.bmp").string())), PixelBytes(picture));
+    // Left before its rows arrive, the load stops.
+    const TArrivingPicture left((folder / "bottom-up.bmp").string());
+}
+
 }  // namespace
 }  // namespace relief

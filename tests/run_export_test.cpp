@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "errors.h"
 #include "test_support.h"
@@ -193,6 +195,69 @@ TEST_F(RunExportTest, RefusesBeforeTouchingAnyFileWhatWouldHangOrCannotFit) {
         }
         EXPECT_EQ(ReadFile(folder_ / "out.dxf"), "OLD");
         EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"or.dxf", "out.dxf", "pipe"}));
+    }
+}
+
+// A drawing written while its picture's rows arrive is the drawing of the whole picture in
+// every mode; a load that fails partway leaves the previous drawing and no other file.
+TEST_F(RunExportTest, RowsStillArrivingAreWaitedForAndALoadFailureKeepsThePreviousDrawing) {
+    TPicture8 whole(40, 30);
+    for (int y = 0; y < whole.Height(); ++y) {
+        for (int x = 0; x < whole.Width(); ++x)
+            whole.At(x, y) = {static_cast<std::uint8_t>(x * 6), static_cast<std::uint8_t>(y * 8),
+                              static_cast<std::uint8_t>(x * y)};
+    }
+    // Rows copied in slowly, each told once written: an export that read ahead of them would
+    // find black.
+    auto arriveSlowly = [&](TPicture8& canvas, TRowsArrival& arrival, int failAt) {
+        return std::thread([&, failAt] {
+            for (int y = 0; y < canvas.Height(); ++y) {
+                std::this_thread::sleep_for(std::chrono::microseconds(300));
+                if (y == failAt) {
+                    arrival.Fail(std::make_exception_ptr(TFileError(
+                        "Cannot load picture 'p.bmp': it cannot be read", TFileRole::frPicture,
+                        "p.bmp", "")));
+                    return;
+                }
+                std::copy_n(whole.Row(y), canvas.Width(), canvas.Row(y));
+                arrival.Arrive(y + 1);
+            }
+        });
+    };
+    const std::pair<TExportMode, const char*> modes[] = {
+        {TExportMode::emPixelPoints, "750"},
+        {TExportMode::emThresholdPoints, "766"},
+        {TExportMode::emThresholdPoints, "400"},
+        {TExportMode::emLineProfiles, "750"},
+    };
+    settings_.matrixHeight = "30";
+    const std::string output = (folder_ / "out.dxf").string();
+    for (const auto& [mode, threshold] : modes) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        SCOPED_TRACE(threshold);
+        settings_.mode = mode;
+        settings_.threshold = threshold;
+        RunExport(settings_, whole, 40, 30, output, templatePath_.string());
+        const std::string expected = ReadFile(output);
+
+        TPicture8 canvas(40, 30);
+        std::fill_n(canvas.Row(0), 40 * 30, TRgb{0, 0, 0});
+        TRowsArrival arrival;
+        std::thread loader = arriveSlowly(canvas, arrival, -1);
+        RunExport(settings_, canvas, 40, 30, output, templatePath_.string(), nullptr, nullptr,
+                  &arrival);
+        loader.join();
+        EXPECT_EQ(ReadFile(output), expected);
+
+        WriteFile(output, "OLD");
+        TRowsArrival failing;
+        loader = arriveSlowly(canvas, failing, 20);
+        EXPECT_THROW(RunExport(settings_, canvas, 40, 30, output, templatePath_.string(),
+                               nullptr, nullptr, &failing),
+                     TFileError);
+        loader.join();
+        EXPECT_EQ(ReadFile(output), "OLD");
+        EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"or.dxf", "out.dxf"}));
     }
 }
 
