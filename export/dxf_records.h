@@ -120,6 +120,8 @@ class TPointRun {
         Set(column, dxf_records::kPointZAt, z);
     }
     const char* Data() const { return bytes_.get(); }
+    /// The bytes of a record, laid out as dxf_records::PutPoint writes them.
+    char* Record(std::size_t column) { return bytes_.get() + column * dxf_records::kPointSize; }
 
   private:
     void Set(std::size_t column, std::size_t at, const TRealText& text) {

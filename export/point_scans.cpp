@@ -1,6 +1,7 @@
 #include "point_scans.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "errors.h"
@@ -42,38 +43,68 @@ void ReportRow(TExportProgress* progress, std::int64_t row, std::int64_t lastRow
                           writer.BytesWritten());
 }
 
+/// Lays the Y and Z texts of `count` records from `record` on: Z at the height of each pixel's
+/// colour sum, white's for the `count` - `inside` records past the picture's edge.
+void LayHeights(char* record, std::int64_t count, const TRealText& y, const THeightTexts& heights,
+                const TRgb* pixels, std::int64_t inside) {
+    using dxf_records::kPointSize;
+    using dxf_records::kPointYAt;
+    using dxf_records::kPointZAt;
+    std::int64_t i = 0;
+    for (; i < inside; ++i, record += kPointSize) {
+        std::memcpy(record + kPointYAt, y.chars, kDxfRealWidth);
+        std::memcpy(record + kPointZAt, heights[ColorSum(pixels[i])].chars, kDxfRealWidth);
+    }
+    const TRealText& white = heights[kWhiteSum];
+    for (; i < count; ++i, record += kPointSize) {
+        std::memcpy(record + kPointYAt, y.chars, kDxfRealWidth);
+        std::memcpy(record + kPointZAt, white.chars, kDxfRealWidth);
+    }
+}
+
 /// A point for every pixel at the height of its colour sum. Every row has the same layout, so
 /// the records of whole rows are laid out once and each row rewrites only its Y and Z texts;
 /// rows wider than a run also rewrite their X.
 void ExportEveryPixel(TDxfWriter& writer, const TPicture8& picture, int pictureWidth,
                       int pictureHeight, const THeightTexts& heights, TExportProgress* progress,
                       const TRowsArrival* arrival) {
-    const std::size_t count = static_cast<std::size_t>(pictureWidth) + 1;
+    const std::int64_t count = std::int64_t{pictureWidth} + 1;
     const TColumnTexts columns(writer, 0, pictureWidth);
-    const bool wholeRows = count <= kRunRecords;
+    const bool wholeRows = count <= static_cast<std::int64_t>(kRunRecords);
     TPointRun points(wholeRows ? (kRunRecords + count - 1) / count * count : kRunRecords);
     if (wholeRows) {
         for (std::size_t i = 0; i < points.Count(); ++i)
             points.SetX(i, columns[static_cast<std::int64_t>(i % count)]);
     }
-    std::size_t filled = 0;
+    const std::int64_t runRecords = static_cast<std::int64_t>(points.Count());
+    std::int64_t filled = 0;
     for (std::int64_t row = 0; row <= pictureHeight; ++row) {
-        if (arrival && row < picture.Height())
+        const bool inPicture = row < picture.Height();
+        if (arrival && inPicture)
             arrival->WaitFor(static_cast<int>(row) + 1);
-        const TRowSums sums(picture, row, pictureWidth);
+        const TRgb* pixels = inPicture ? picture.Row(static_cast<int>(row)) : nullptr;
+        const std::int64_t inside = inPicture ? std::min<std::int64_t>(picture.Width(), count) : 0;
         const TRealText y = RowY(writer, row);
-        for (std::int64_t column = 0; column <= pictureWidth; ++column) {
-            if (!wholeRows)
-                points.SetX(filled, columns[column]);
-            points.SetYZ(filled, y, heights[sums[column]]);
-            if (++filled == points.Count()) {
-                writer.WritePoints(points, filled);
+        // The row's records in as few passes as the run allows: one when it holds whole rows.
+        for (std::int64_t column = 0; column < count;) {
+            const std::int64_t pass = std::min(count - column, runRecords - filled);
+            if (!wholeRows) {
+                for (std::int64_t i = 0; i < pass; ++i)
+                    points.SetX(static_cast<std::size_t>(filled + i), columns[column + i]);
+            }
+            const std::int64_t passInside = std::clamp<std::int64_t>(inside - column, 0, pass);
+            LayHeights(points.Record(static_cast<std::size_t>(filled)), pass, y, heights,
+                       passInside > 0 ? pixels + column : nullptr, passInside);
+            filled += pass;
+            column += pass;
+            if (filled == runRecords) {
+                writer.WritePoints(points, static_cast<std::size_t>(filled));
                 filled = 0;
             }
         }
         ReportRow(progress, row, pictureHeight, writer);
     }
-    writer.WritePoints(points, filled);
+    writer.WritePoints(points, static_cast<std::size_t>(filled));
 }
 
 }  // namespace
