@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <clocale>
 
 #include "convert.h"
 #include "interrupts.h"
@@ -17,6 +18,9 @@ int main(int argc, char** argv) {
     relief::platform::ExitCleanlyOnInterrupt(drawings);
     // Qt finds its picture reader plugins through the application.
     QCoreApplication application(argc, argv);
+    // Qt takes the system's locale; messages keep writing numbers with "." as they do without
+    // Qt.
+    std::setlocale(LC_NUMERIC, "C");
     relief::UseQtPictureFormats();
     relief::cli::UseViewRenderer(relief::cli::RenderPictureView);
     return relief::cli::RunCommandLine(
