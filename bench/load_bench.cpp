@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "measure.h"
-#include "platform.h"
 #include "picture_loader.h"
+#include "platform.h"
 #include "synthetic_picture.h"
 
 namespace fs = std::filesystem;
@@ -168,15 +168,15 @@ void TimeWholeCommandLine(const fs::path& folder, int repeat, const TPicture8& p
         command.insert(command.end(), options.begin(), options.end());
         command.insert(command.end(), {"-o", output.string(), bmp.string()});
         std::int64_t bytes = 0;  // known after the first run, which is the command line's
-        const TTimed whole{[&] {
-                               if (!RunQuietly(command))
-                                   throw std::runtime_error("the command line failed on " +
-                                                            bmp.string());
-                           },
-                           [&] {
-                               bytes = static_cast<std::int64_t>(fs::file_size(output));
-                               fs::remove(output);
-                           }};
+        const TTimed whole{
+            [&] {
+                if (!RunQuietly(command))
+                    throw std::runtime_error("the command line failed on " + bmp.string());
+            },
+            [&] {
+                bytes = static_cast<std::int64_t>(fs::file_size(output));
+                fs::remove(output);
+            }};
         const TTimed plainRun{[&] { WritePlainFile(plain, bytes); }, [&] { fs::remove(plain); }};
         PrintRow(name, bytes, MeasurePairs(repeat, whole, plainRun, false));
     }

@@ -117,9 +117,11 @@ TOptionParser MakeParser() {
              "Where the line profiles stop, in drawing units (default: picture height x "
              "scale).",
              "TEXT"},
-            {{"fit-width"}, "Derive the scale from this matrix width (default: use --scale).",
+            {{"fit-width"},
+             "Derive the scale from this matrix width (default: use --scale).",
              "TEXT"},
-            {{"fit-height"}, "Derive the scale from this matrix height (default: use --scale).",
+            {{"fit-height"},
+             "Derive the scale from this matrix height (default: use --scale).",
              "TEXT"},
             {{"j", "jobs"}, "Pictures converted at once (default: the number of cores).", "N"},
             {{"quiet"}, "No progress bar (default: one on a terminal).", ""},
@@ -136,7 +138,8 @@ TOptionParser MakeParser() {
              "lowest level (default: the surface alone).",
              "DEPTH"},
             {{"mesh-step"},
-             "Keep every Nth row and column of pixel corners in the mesh (default: 1).", "N"},
+             "Keep every Nth row and column of pixel corners in the mesh (default: 1).",
+             "N"},
             {{"render"},
              "Write a PNG picture of the relief view instead of the drawing (with --output as "
              "well, both); with several PICTUREs, each one's name is added before the "
@@ -208,8 +211,7 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (const std::optional<std::string> jobs = parser.Value("jobs")) {
         const std::optional<int> count = NumberIn<int>(*jobs);
         if (!count || *count < 1) {
-            return UsageError("--jobs needs a whole number of at least 1, not '" + *jobs +
-                              "'.");
+            return UsageError("--jobs needs a whole number of at least 1, not '" + *jobs + "'.");
         }
         request.jobs = *count;
     }
@@ -248,8 +250,7 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             request.mesh.base.reset();
         }
         if (!request.mesh.base)
-            return UsageError("--mesh-base needs a number above zero, not '" + Shown(*base) +
-                              "'.");
+            return UsageError("--mesh-base needs a number above zero, not '" + Shown(*base) + "'.");
     }
     TReliefSettings& settings = request.settings;
     settings.maxDepth = parser.Value("depth").value_or(settings.maxDepth);
@@ -273,8 +274,10 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     view.path = *render;
     if (const std::optional<std::string> size = parser.Value("view-size")) {
         const std::size_t cross = size->find('x');
-        view.width = cross == std::string::npos ? 0 : ViewSide(std::string_view(*size).substr(0, cross));
-        view.height = cross == std::string::npos ? 0 : ViewSide(std::string_view(*size).substr(cross + 1));
+        view.width =
+            cross == std::string::npos ? 0 : ViewSide(std::string_view(*size).substr(0, cross));
+        view.height =
+            cross == std::string::npos ? 0 : ViewSide(std::string_view(*size).substr(cross + 1));
         if (view.width < 1 || view.height < 1 || view.width > kMaxViewSide ||
             view.height > kMaxViewSide) {
             return UsageError("--view-size needs WIDTHxHEIGHT, each from 1 to " +
@@ -291,8 +294,8 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (const std::optional<std::string> elevation = parser.Value("elevation")) {
         const std::optional<double> degrees = Degrees(*elevation);
         if (!degrees || *degrees < 0 || *degrees > 90)
-            return UsageError("--elevation needs degrees from 0 to 90, not '" +
-                              Shown(*elevation) + "'.");
+            return UsageError("--elevation needs degrees from 0 to 90, not '" + Shown(*elevation) +
+                              "'.");
         view.angles.elevation = *degrees;
     }
     // Two views written to one file, or a view over a picture, would lose one of them.
@@ -304,8 +307,7 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                               "' twice: give the pictures different names.");
         for (const std::string& other : request.picturePaths) {
             if (Resolved(path) == Resolved(other))
-                return UsageError("--render would write over the picture '" +
-                                  other + "'.");
+                return UsageError("--render would write over the picture '" + other + "'.");
         }
         if (request.outputPath && Resolved(path) == Resolved(*request.outputPath))
             return UsageError("--render and --output name the same file.");

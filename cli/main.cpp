@@ -11,8 +11,7 @@
 // the Qt build of the same command line in its place.
 int main(int argc, char** argv) {
     relief::platform::UseLargePagesForBlocks();
-    const std::vector<std::string> arguments =
-        relief::platform::CommandLineArguments(argc, argv);
+    const std::vector<std::string> arguments = relief::platform::CommandLineArguments(argc, argv);
     const relief::cli::TParsedCommandLine parsed = relief::cli::ParseCommandLine(arguments);
     const std::string folder = relief::platform::ExecutableFolder();
     if (parsed.request && relief::cli::NeedsQtFormats(*parsed.request)) {

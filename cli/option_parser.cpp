@@ -11,7 +11,8 @@ std::vector<std::string> Characters(const std::string& text) {
     std::vector<std::string> characters;
     for (std::size_t i = 0; i < text.size();) {
         std::size_t length = 1;
-        while (i + length < text.size() && (static_cast<unsigned char>(text[i + length]) & 0xC0) == 0x80)
+        while (i + length < text.size() &&
+               (static_cast<unsigned char>(text[i + length]) & 0xC0) == 0x80)
             ++length;
         characters.push_back(text.substr(i, length));
         i += length;
@@ -20,8 +21,8 @@ std::vector<std::string> Characters(const std::string& text) {
 }
 
 bool IsSpace(const std::string& character) {
-    return character.size() == 1 && std::string_view(" \t\n\v\f\r").find(character[0]) !=
-                                         std::string_view::npos;
+    return character.size() == 1 &&
+           std::string_view(" \t\n\v\f\r").find(character[0]) != std::string_view::npos;
 }
 
 std::string Joined(const std::vector<std::string>& characters, std::size_t from, std::size_t to) {
@@ -178,8 +179,8 @@ bool TOptionParser::Parse(const std::vector<std::string>& arguments) {
                 const bool assignNext = i + 1 < letters.size() && letters[i + 1] == "=";
                 if (takesValue) {
                     if (i + 1 < letters.size()) {
-                        found_.back().value = Joined(letters, assignNext ? i + 2 : i + 1,
-                                                     letters.size());
+                        found_.back().value =
+                            Joined(letters, assignNext ? i + 2 : i + 1, letters.size());
                         valueFound = true;
                     }
                     break;

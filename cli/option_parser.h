@@ -19,8 +19,8 @@ struct TOption {
 /// the options and "-" standing for itself. Texts are UTF-8.
 class TOptionParser {
   public:
-    TOptionParser(std::string description, std::vector<TOption> options,
-                  std::string positionalName, std::string positionalDescription);
+    TOptionParser(std::string description, std::vector<TOption> options, std::string positionalName,
+                  std::string positionalDescription);
 
     /// Reads the arguments (program name first); false when one is unknown or lacks or has a
     /// value it should not, which ErrorText describes. An option given twice keeps its last

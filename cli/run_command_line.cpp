@@ -33,9 +33,8 @@ int RunCommandLine(const TParsedCommandLine& parsed, const std::string& programF
 }
 
 bool NeedsQtFormats(const TCliRequest& request) {
-    return request.render ||
-           !std::all_of(request.picturePaths.begin(), request.picturePaths.end(),
-                        ReadsWithoutOtherFormats);
+    return request.render || !std::all_of(request.picturePaths.begin(), request.picturePaths.end(),
+                                          ReadsWithoutOtherFormats);
 }
 
 std::string FindQtProgram(const std::string& programFolder) {

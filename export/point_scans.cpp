@@ -124,14 +124,13 @@ void ExportPoints(TDxfWriter& writer, const TReliefSettings& settings, const TPi
         const THeightTexts heights(THeightTable(
             ParseFixed4(TSettingField::sfMaxDepth, settings.maxDepth, settings.decimalSeparator),
             ReliefSign(settings)));
-        ExportEveryPixel(writer, picture, pictureWidth, pictureHeight, heights, progress,
-                         arrival);
+        ExportEveryPixel(writer, picture, pictureWidth, pictureHeight, heights, progress, arrival);
         return;
     }
     const TRealText flat = MakeRealText(0.0);
     if (threshold > kWhiteSum) {
-        ExportEveryPixel(writer, picture, pictureWidth, pictureHeight, THeightTexts(flat),
-                         progress, arrival);
+        ExportEveryPixel(writer, picture, pictureWidth, pictureHeight, THeightTexts(flat), progress,
+                         arrival);
         return;
     }
     if (arrival)

@@ -409,8 +409,7 @@ void DecodeRuns(const TBmpLayout& layout, TBmpCoding coding, const std::array<TR
 }  // namespace
 
 TPicture8 BmpCanvas(const TBmpLayout& layout) {
-    return TPicture8::ForOverwrite(static_cast<int>(layout.width),
-                                   static_cast<int>(layout.height));
+    return TPicture8::ForOverwrite(static_cast<int>(layout.width), static_cast<int>(layout.height));
 }
 
 void DecodeBmpInto(const TBmpLayout& layout, TBmpCoding coding, TByteSource& file,

@@ -164,7 +164,8 @@ TPicture8 Decode(TByteSource& bytes, const std::string& name, TLoadProgress* pro
     const std::optional<TCheckedBmp> bmp = CheckedBmp(bytes, name);
     if (!bmp)
         return DecodeOtherFormat(bytes, name);
-    return NamingThePicture(name, [&] { return DecodeBmp(bmp->layout, bmp->coding, bytes, progress); });
+    return NamingThePicture(name,
+                            [&] { return DecodeBmp(bmp->layout, bmp->coding, bytes, progress); });
 }
 
 }  // namespace

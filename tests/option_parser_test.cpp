@@ -113,8 +113,8 @@ TEST(OptionParserTest, HelpLaysOptionsOutInColumnsWithinEightyCharacters) {
     while (lineStart < help.message.size()) {
         const std::size_t end = help.message.find('\n', lineStart);
         const std::string line = help.message.substr(lineStart, end - lineStart);
-        const auto characters = std::count_if(line.begin(), line.end(),
-                                              [](char c) { return (c & 0xC0) != 0x80; });
+        const auto characters =
+            std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xC0) != 0x80; });
         EXPECT_LE(characters, 79) << line;
         lineStart = end + 1;
     }

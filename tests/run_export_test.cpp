@@ -214,9 +214,9 @@ TEST_F(RunExportTest, RowsStillArrivingAreWaitedForAndALoadFailureKeepsThePrevio
             for (int y = 0; y < canvas.Height(); ++y) {
                 std::this_thread::sleep_for(std::chrono::microseconds(300));
                 if (y == failAt) {
-                    arrival.Fail(std::make_exception_ptr(TFileError(
-                        "Cannot load picture 'p.bmp': it cannot be read", TFileRole::frPicture,
-                        "p.bmp", "")));
+                    arrival.Fail(std::make_exception_ptr(
+                        TFileError("Cannot load picture 'p.bmp': it cannot be read",
+                                   TFileRole::frPicture, "p.bmp", "")));
                     return;
                 }
                 std::copy_n(whole.Row(y), canvas.Width(), canvas.Row(y));
@@ -252,8 +252,8 @@ TEST_F(RunExportTest, RowsStillArrivingAreWaitedForAndALoadFailureKeepsThePrevio
         WriteFile(output, "OLD");
         TRowsArrival failing;
         loader = arriveSlowly(canvas, failing, 20);
-        EXPECT_THROW(RunExport(settings_, canvas, 40, 30, output, templatePath_.string(),
-                               nullptr, nullptr, &failing),
+        EXPECT_THROW(RunExport(settings_, canvas, 40, 30, output, templatePath_.string(), nullptr,
+                               nullptr, &failing),
                      TFileError);
         loader.join();
         EXPECT_EQ(ReadFile(output), "OLD");
