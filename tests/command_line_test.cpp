@@ -88,6 +88,9 @@ TEST_F(CommandLineTest, BadUsageExitsWithTwo) {
         {"-o", "one.dxf", "face.bmp", "wide.bmp"},
         {"-j", "0", "face.bmp"},
         {"--jobs", "many", "face.bmp"},
+        {"--jobs", "0x10", "face.bmp"},
+        {"--jobs", "", "face.bmp"},
+        {"--jobs", "99999999999", "face.bmp"},
         {"--bogus", "face.bmp"},
         {"--mode", "dots", "face.bmp"},
         {"--fit-width", "1", "--fit-height", "1", "face.bmp"},
@@ -100,6 +103,21 @@ TEST_F(CommandLineTest, BadUsageExitsWithTwo) {
         EXPECT_NE(run.err.find("Try 'reliefdxf-cli --help'"), std::string::npos) << run.err;
     }
     EXPECT_FALSE(fs::exists(folder_ / "face+.dxf"));
+}
+
+// Scripts pass numbers with spaces around them or a sign: the counts and angles take them.
+TEST_F(CommandLineTest, WholeNumbersAndAnglesMayCarrySpacesAndAPlus) {
+    const QStringList cases[] = {
+        {"-j", " 3 ", "face.bmp"},
+        {"--jobs=+2", "face.bmp"},
+        {"--render", "view.png", "--view-size", "8x6", "--azimuth", " 1e1 ", "face.bmp"},
+        {"--render", "view.png", "--view-size", "8x6", "--elevation", "+90", "face.bmp"},
+    };
+    for (const QStringList& arguments : cases) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const TRun run = Run(arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+    }
 }
 
 TEST_F(CommandLineTest, WritesBesideThePictureAndReportsTheCount) {
