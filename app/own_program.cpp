@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "utf8_path.h"
+
 #ifdef _WIN32
 #include <process.h>
 #include <shellapi.h>
@@ -15,31 +17,15 @@
 #endif
 
 namespace relief::platform {
-namespace {
-
-std::string Utf8Of(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
-}  // namespace
 
 #ifdef _WIN32
-
-namespace {
-
-std::filesystem::path PathOf(const std::string& utf8) {
-    return std::u8string(utf8.begin(), utf8.end());
-}
-
-}  // namespace
 
 std::vector<std::string> CommandLineArguments(int, char**) {
     int count = 0;
     wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
     std::vector<std::string> arguments;
     for (int i = 0; wide && i < count; ++i)
-        arguments.push_back(Utf8Of(std::filesystem::path(wide[i])));
+        arguments.push_back(Utf8FromPath(std::filesystem::path(wide[i])));
     LocalFree(wide);
     return arguments;
 }
@@ -53,7 +39,7 @@ std::string ExecutableFolder() {
             return {};
         if (length < path.size()) {
             path.resize(length);
-            return Utf8Of(std::filesystem::path(path).parent_path());
+            return Utf8FromPath(std::filesystem::path(path).parent_path());
         }
         path.resize(path.size() * 2);
     }
@@ -65,7 +51,7 @@ int RunInstead(const std::string& program, const std::vector<std::string>& argum
     for (const std::string& argument : arguments) {
         std::wstring text = L"\"";
         std::size_t slashes = 0;
-        for (const wchar_t c : PathOf(argument).wstring()) {
+        for (const wchar_t c : PathFromUtf8(argument).wstring()) {
             if (c == L'\\') {
                 ++slashes;
             } else {
@@ -81,7 +67,7 @@ int RunInstead(const std::string& program, const std::vector<std::string>& argum
     for (const std::wstring& argument : quoted)
         pointers.push_back(argument.c_str());
     pointers.push_back(nullptr);
-    const intptr_t status = _wspawnv(_P_WAIT, PathOf(program).c_str(), pointers.data());
+    const intptr_t status = _wspawnv(_P_WAIT, PathFromUtf8(program).c_str(), pointers.data());
     return status < 0 ? -1 : static_cast<int>(status);
 }
 
@@ -108,7 +94,7 @@ std::string ExecutableFolder() {
 #endif
     std::error_code unresolved;
     const std::filesystem::path resolved = std::filesystem::canonical(path, unresolved);
-    return Utf8Of((unresolved ? path : resolved).parent_path());
+    return Utf8FromPath((unresolved ? path : resolved).parent_path());
 }
 
 int RunInstead(const std::string& program, const std::vector<std::string>& arguments) {

@@ -22,11 +22,6 @@ std::optional<TExportMode> ModeByName(const std::string& name) {
     return std::nullopt;
 }
 
-/// A text the user gave, quoted by at most its start: a long one would bury the message.
-std::string Shown(const std::string& text) {
-    return QuotedText(text);
-}
-
 TParsedCommandLine UsageError(const std::string& text) {
     return {std::nullopt, text + "\nTry 'reliefdxf-cli --help' for more information.\n",
             kExitUsage};
@@ -239,7 +234,7 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             request.mesh.step = ParseMeshStep(*step);
         } catch (const TConversionError&) {
             return UsageError("--mesh-step needs a whole number of at least 1, not '" +
-                              Shown(*step) + "'.");
+                              QuotedText(*step) + "'.");
         }
     }
     if (const std::optional<std::string> base = parser.Value("mesh-base")) {
@@ -250,7 +245,8 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             request.mesh.base.reset();
         }
         if (!request.mesh.base)
-            return UsageError("--mesh-base needs a number above zero, not '" + Shown(*base) + "'.");
+            return UsageError("--mesh-base needs a number above zero, not '" + QuotedText(*base) +
+                              "'.");
     }
     TReliefSettings& settings = request.settings;
     settings.maxDepth = parser.Value("depth").value_or(settings.maxDepth);
@@ -281,21 +277,21 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         if (view.width < 1 || view.height < 1 || view.width > kMaxViewSide ||
             view.height > kMaxViewSide) {
             return UsageError("--view-size needs WIDTHxHEIGHT, each from 1 to " +
-                              std::to_string(kMaxViewSide) + ", not '" + Shown(*size) + "'.");
+                              std::to_string(kMaxViewSide) + ", not '" + QuotedText(*size) + "'.");
         }
     }
     if (const std::optional<std::string> azimuth = parser.Value("azimuth")) {
         const std::optional<double> degrees = Degrees(*azimuth);
         if (!degrees)
-            return UsageError("--azimuth needs a number of degrees, not '" + Shown(*azimuth) +
+            return UsageError("--azimuth needs a number of degrees, not '" + QuotedText(*azimuth) +
                               "'.");
         view.angles.azimuth = *degrees;
     }
     if (const std::optional<std::string> elevation = parser.Value("elevation")) {
         const std::optional<double> degrees = Degrees(*elevation);
         if (!degrees || *degrees < 0 || *degrees > 90)
-            return UsageError("--elevation needs degrees from 0 to 90, not '" + Shown(*elevation) +
-                              "'.");
+            return UsageError("--elevation needs degrees from 0 to 90, not '" +
+                              QuotedText(*elevation) + "'.");
         view.angles.elevation = *degrees;
     }
     // Two views written to one file, or a view over a picture, would lose one of them.

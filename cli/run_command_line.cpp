@@ -9,6 +9,7 @@
 #include "picture_loader.h"
 #include "template_lookup.h"
 #include "terminal.h"
+#include "utf8_path.h"
 
 namespace relief::cli {
 
@@ -43,13 +44,11 @@ std::string FindQtProgram(const std::string& programFolder) {
 #else
     constexpr const char8_t* kName = u8"reliefdxf-cli-qt";
 #endif
-    const std::filesystem::path path =
-        std::filesystem::path(std::u8string(programFolder.begin(), programFolder.end())) / kName;
+    const std::filesystem::path path = PathFromUtf8(programFolder) / kName;
     std::error_code error;
     if (programFolder.empty() || !std::filesystem::is_regular_file(path, error))
         return {};
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
+    return Utf8FromPath(path);
 }
 
 }  // namespace relief::cli

@@ -150,7 +150,7 @@ std::int64_t PointEntities(const TReliefSettings& settings, const TPicture8& pic
         (std::int64_t{pictureWidth} + 1) * (std::int64_t{pictureHeight} + 1);
     if (settings.mode == TExportMode::emPixelPoints)
         ParseFixed4(TSettingField::sfMaxDepth, settings.maxDepth, settings.decimalSeparator);
-    if (settings.mode == TExportMode::emPixelPoints || threshold > kWhiteSum) {
+    if (PointForEveryPixel(settings.mode, threshold)) {
         ParseFixed4(TSettingField::sfScale, settings.scale, settings.decimalSeparator);
         return everyPixel;
     }

@@ -115,10 +115,6 @@ class TPointRun {
 
     std::size_t Count() const { return count_; }
     void SetX(std::size_t column, const TRealText& x) { Set(column, dxf_records::kPointXAt, x); }
-    void SetYZ(std::size_t column, const TRealText& y, const TRealText& z) {
-        Set(column, dxf_records::kPointYAt, y);
-        Set(column, dxf_records::kPointZAt, z);
-    }
     const char* Data() const { return bytes_.get(); }
     /// The bytes of a record, laid out as dxf_records::PutPoint writes them.
     char* Record(std::size_t column) { return bytes_.get() + column * dxf_records::kPointSize; }

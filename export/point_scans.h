@@ -11,6 +11,14 @@ namespace relief {
 /// The message shown when the threshold does not convert.
 inline constexpr const char* kThresholdMessage = "не правильно введена граница чуствительности!";
 
+/// Whether a point mode writes a point for every pixel: `emPixelPoints`, or `emThresholdPoints`
+/// with a threshold above white's sum. Only then does the drawing's size not depend on the
+/// pixels.
+inline bool PointForEveryPixel(TExportMode mode, std::int64_t threshold) {
+    return mode == TExportMode::emPixelPoints ||
+           (mode == TExportMode::emThresholdPoints && threshold > kWhiteSum);
+}
+
 /// The threshold: the threshold text rounded to an integer; throws TProgramMessage
 /// (kThresholdMessage) when it does not convert.
 std::int64_t ConvertThreshold(const TReliefSettings& settings);

@@ -18,10 +18,7 @@ TExportResult RunExport(const TReliefSettings& settings, const TPicture8& pictur
     // Only a point for every pixel makes a drawing whose size the pixels do not change, written
     // row by row from the top: it takes each row as it arrives. Every other scan measures the
     // whole picture first.
-    const bool everyPixel =
-        settings.mode == TExportMode::emPixelPoints ||
-        (settings.mode == TExportMode::emThresholdPoints && threshold > kWhiteSum);
-    if (arrival && !everyPixel)
+    if (arrival && !PointForEveryPixel(settings.mode, threshold))
         arrival->WaitFor(picture.Height());
 
     TTemplateFile templateFile(templatePath);

@@ -16,8 +16,8 @@ namespace {
 constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
 constexpr std::int64_t kFileHeaderSize = 14;
 constexpr std::int64_t kCoreHeaderSize = 12;
-// Progress is told, and a cancel noticed, this often: rarely enough to cost nothing.
-constexpr int kRowsBetweenReports = 64;
+// Progress is told, and a cancel noticed, this often (and after each band of rows): rarely
+// enough to cost nothing.
 constexpr int kRunsBetweenReports = 1 << 14;
 
 [[noreturn]] void Fault(const std::string& reason) {
@@ -25,15 +25,13 @@ constexpr int kRunsBetweenReports = 1 << 14;
 }
 
 /// The file's bytes from a position on, handed out in contiguous pieces and read from the
-/// file a mebibyte at a time, so a picture of any size passes through one small buffer.
+/// file a mebibyte at a time, so run-length data of any size pass through one small buffer.
 class TBufferedBytes {
   public:
-    TBufferedBytes(TByteSource& source, std::size_t largestPiece)
-        : source_(source),
-          size_(std::max(kChunkBytes, largestPiece)),
-          buffer_(AllocateBlock(size_)) {}
+    explicit TBufferedBytes(TByteSource& source)
+        : source_(source), buffer_(AllocateBlock(kChunkBytes)) {}
 
-    /// The next `size` bytes (at most the largest piece), or fewer at the end of the file.
+    /// The next `size` bytes (at most a mebibyte), or fewer at the end of the file.
     std::string_view Take(std::size_t size) {
         if (end_ - begin_ < size)
             Refill(size);
@@ -51,14 +49,13 @@ class TBufferedBytes {
         end_ -= begin_;
         begin_ = 0;
         while (!ended_ && end_ < size) {
-            const std::size_t read = source_.Read(buffer_.get() + end_, size_ - end_);
+            const std::size_t read = source_.Read(buffer_.get() + end_, kChunkBytes - end_);
             ended_ = read == 0;
             end_ += read;
         }
     }
 
     TByteSource& source_;
-    std::size_t size_;
     std::shared_ptr<char[]> buffer_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
@@ -356,7 +353,7 @@ void DecodeRuns(const TBmpLayout& layout, TBmpCoding coding, const std::array<TR
     const double runBytes =
         static_cast<double>(std::max<std::int64_t>(file.Size() - layout.pixelOffset, 1));
     file.Seek(layout.pixelOffset);
-    TBufferedBytes bytes(file, 256);
+    TBufferedBytes bytes(file);
     TRunWriter writer(picture);
     for (int runs = 0;; ++runs) {
         if (runs % kRunsBetweenReports == 0)

@@ -15,6 +15,7 @@
 #include "bmp_layout.h"
 #include "errors.h"
 #include "png_layout.h"
+#include "utf8_path.h"
 
 namespace relief {
 namespace {
@@ -40,22 +41,19 @@ std::string SystemReason() {
     FailPictureLoad(name, "it cannot be read: " + reason, reason);
 }
 
-std::filesystem::path PathOf(const std::string& pathUtf8) {
-    return std::u8string(reinterpret_cast<const char8_t*>(pathUtf8.data()), pathUtf8.size());
-}
-
 /// An open file as a source of bytes.
 class TFileBytes : public TByteSource {
   public:
     TFileBytes(const std::string& pathUtf8, const std::string& name) : name_(name) {
         errno = 0;
-        file_.open(PathOf(pathUtf8), std::ios::binary);
+        file_.open(PathFromUtf8(pathUtf8), std::ios::binary);
         if (!file_.is_open()) {
             const std::string reason = SystemReason();
             FailPictureLoad(name, reason, reason);
         }
         std::error_code error;
-        size_ = static_cast<std::int64_t>(std::filesystem::file_size(PathOf(pathUtf8), error));
+        size_ =
+            static_cast<std::int64_t>(std::filesystem::file_size(PathFromUtf8(pathUtf8), error));
         if (error)
             FailPictureLoad(name, "it cannot be read: " + error.message(), error.message());
     }
@@ -84,7 +82,7 @@ class TFileBytes : public TByteSource {
 /// that cannot be examined is left to the open, whose message says why.
 void CheckRegularFile(const std::string& pathUtf8, const std::string& name) {
     std::error_code error;
-    switch (std::filesystem::status(PathOf(pathUtf8), error).type()) {
+    switch (std::filesystem::status(PathFromUtf8(pathUtf8), error).type()) {
         case std::filesystem::file_type::directory:
             FailPictureLoad(name, "it is a folder", "это папка");
         case std::filesystem::file_type::fifo:
@@ -160,8 +158,9 @@ std::optional<TCheckedBmp> CheckedBmp(TByteSource& bytes, const std::string& nam
     });
 }
 
-TPicture8 Decode(TByteSource& bytes, const std::string& name, TLoadProgress* progress) {
-    const std::optional<TCheckedBmp> bmp = CheckedBmp(bytes, name);
+/// The picture whose headers CheckedBmp read as `bmp`.
+TPicture8 DecodeChecked(TByteSource& bytes, const std::string& name,
+                        const std::optional<TCheckedBmp>& bmp, TLoadProgress* progress) {
     if (!bmp)
         return DecodeOtherFormat(bytes, name);
     return NamingThePicture(name,
@@ -192,7 +191,7 @@ void UseOtherPictureFormats(TOtherPictureDecoder decoder) {
 TPicture8 LoadPicture(const std::string& pathUtf8, TLoadProgress* progress) {
     CheckRegularFile(pathUtf8, pathUtf8);
     TFileBytes bytes(pathUtf8, pathUtf8);
-    return Decode(bytes, pathUtf8, progress);
+    return DecodeChecked(bytes, pathUtf8, CheckedBmp(bytes, pathUtf8), progress);
 }
 
 TArrivingPicture::TArrivingPicture(const std::string& pathUtf8) : name_(pathUtf8) {
@@ -200,8 +199,7 @@ TArrivingPicture::TArrivingPicture(const std::string& pathUtf8) : name_(pathUtf8
     bytes_ = std::make_unique<TFileBytes>(pathUtf8, name_);
     const std::optional<TCheckedBmp> bmp = CheckedBmp(*bytes_, name_);
     if (!bmp || bmp->coding != TBmpCoding::bcRaw) {
-        bytes_->Seek(0);
-        picture_ = Decode(*bytes_, name_, nullptr);
+        picture_ = DecodeChecked(*bytes_, name_, bmp, nullptr);
         arrival_.Arrive(picture_.Height());
         return;
     }
@@ -230,7 +228,7 @@ const TPicture8& TArrivingPicture::Whole() const {
 
 TPicture8 DecodePicture(std::string_view bytes, const std::string& name) {
     TMemoryBytes memory(bytes);
-    return Decode(memory, name, nullptr);
+    return DecodeChecked(memory, name, CheckedBmp(memory, name), nullptr);
 }
 
 bool ReadsWithoutOtherFormats(const std::string& pathUtf8) {
