@@ -1,13 +1,11 @@
-#include "pending_drawings.h"
-
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
 
 #include "errors.h"
+#include "pending_drawings.h"
 
 #ifdef __linux__
 #include <fcntl.h>
@@ -18,36 +16,6 @@
 namespace fs = std::filesystem;
 
 namespace relief::platform {
-
-/// The portable temporary file, its name known while it exists.
-class TSystemPendingDrawings::TNamedDrawing : public TPendingDrawing {
-  public:
-    TNamedDrawing(TSystemPendingDrawings& owner, const TOutputTarget& output) : owner_(owner) {
-        const std::lock_guard lock(owner_.mutex_);
-        file_ = std::make_unique<TNamedTemporaryDrawing>(output);
-        path_ = file_->TemporaryPath();
-        owner_.named_.insert(path_);
-    }
-    ~TNamedDrawing() override {
-        const std::lock_guard lock(owner_.mutex_);
-        file_.reset();
-        owner_.named_.erase(path_);
-    }
-    TNamedDrawing(const TNamedDrawing&) = delete;
-    TNamedDrawing& operator=(const TNamedDrawing&) = delete;
-
-    void Write(const char* data, std::size_t size) override { file_->Write(data, size); }
-    void Commit() override {
-        const std::lock_guard lock(owner_.mutex_);
-        file_->Commit();
-        owner_.named_.erase(path_);
-    }
-
-  private:
-    TSystemPendingDrawings& owner_;
-    std::unique_ptr<TNamedTemporaryDrawing> file_;
-    std::string path_;
-};
 
 #ifdef __linux__
 
@@ -158,25 +126,21 @@ class TSystemPendingDrawings::TUnnamedDrawing : public TPendingDrawing {
     int file_;
 };
 
-#endif
+std::unique_ptr<TPendingDrawing> TSystemPendingDrawings::CreateUnnamed(
+    const TOutputTarget& output) {
+    const int file = TUnnamedDrawing::Open(output.target);
+    if (file < 0)
+        return nullptr;
+    return std::make_unique<TUnnamedDrawing>(*this, output, file);
+}
 
-std::unique_ptr<TPendingDrawing> TSystemPendingDrawings::Create(const TOutputTarget& output) {
-#ifdef __linux__
-    if (const int file = unnamedFiles_ ? TUnnamedDrawing::Open(output.target) : -1; file >= 0)
-        return std::make_unique<TUnnamedDrawing>(*this, output, file);
 #else
-    static_cast<void>(unnamedFiles_);  // no system here names a file after writing it
-#endif
-    return std::make_unique<TNamedDrawing>(*this, output);
+
+// No other POSIX system names a file after writing it.
+std::unique_ptr<TPendingDrawing> TSystemPendingDrawings::CreateUnnamed(const TOutputTarget&) {
+    return nullptr;
 }
 
-void TSystemPendingDrawings::RemoveAllAndExit(int status) {
-    mutex_.lock();  // never released: nothing may appear or move into place from now on
-    for (const std::string& path : named_) {
-        std::error_code ignored;
-        fs::remove(path, ignored);
-    }
-    std::_Exit(status);
-}
+#endif
 
 }  // namespace relief::platform

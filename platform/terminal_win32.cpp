@@ -1,19 +1,11 @@
-#include "terminal.h"
-
-#ifdef _WIN32
 #include <io.h>
-#else
-#include <unistd.h>
-#endif
+
+#include "terminal.h"
 
 namespace relief::platform {
 
 bool IsTerminal(std::FILE* stream) {
-#ifdef _WIN32
     return _isatty(_fileno(stream)) != 0;
-#else
-    return isatty(fileno(stream)) != 0;
-#endif
 }
 
 }  // namespace relief::platform

@@ -30,6 +30,10 @@ class TSystemPendingDrawings : public TPendingDrawings {
     class TUnnamedDrawing;
     class TNamedDrawing;
 
+    /// A drawing in a file without a name until committed, or null where the system or the
+    /// output's file system offers none.
+    std::unique_ptr<TPendingDrawing> CreateUnnamed(const TOutputTarget& output);
+
     // Held while a temporary file is created, named, renamed or removed, and for good once the
     // process is to end: a file is then either known here or never appears.
     std::mutex mutex_;

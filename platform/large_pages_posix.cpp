@@ -1,10 +1,9 @@
-#include "large_pages.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 
 #include "block_memory.h"
+#include "large_pages.h"
 
 #ifdef __linux__
 #include <sys/mman.h>

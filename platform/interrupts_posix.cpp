@@ -1,32 +1,9 @@
-#include "interrupts.h"
-
-#include <csignal>
-
-#ifdef _WIN32
-namespace relief::platform {
-namespace {
-
-TSystemPendingDrawings* interrupted = nullptr;
-
-// The system runs console interrupt handlers on a thread of their own, where taking a lock
-// is safe.
-extern "C" void OnInterrupt(int signal) {
-    interrupted->RemoveAllAndExit(128 + signal);
-}
-
-}  // namespace
-
-void ExitCleanlyOnInterrupt(TSystemPendingDrawings& drawings) {
-    interrupted = &drawings;
-    std::signal(SIGINT, OnInterrupt);
-    std::signal(SIGTERM, OnInterrupt);
-}
-
-}  // namespace relief::platform
-#else
 #include <pthread.h>
 
+#include <csignal>
 #include <thread>
+
+#include "interrupts.h"
 
 namespace relief::platform {
 
@@ -47,4 +24,3 @@ void ExitCleanlyOnInterrupt(TSystemPendingDrawings& drawings) {
 }
 
 }  // namespace relief::platform
-#endif

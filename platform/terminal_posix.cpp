@@ -1,0 +1,11 @@
+#include <unistd.h>
+
+#include "terminal.h"
+
+namespace relief::platform {
+
+bool IsTerminal(std::FILE* stream) {
+    return isatty(fileno(stream)) != 0;
+}
+
+}  // namespace relief::platform
