@@ -4,10 +4,12 @@
 #include "own_program.h"
 
 // windows.h first: shellapi.h relies on its types.
-#include <process.h>
-#include <shellapi.h>
+// clang-format off
 #include <windows.h>
+#include <shellapi.h>
+// clang-format on
 
+#include "quoted_arguments_win32.h"
 #include "utf8_path.h"
 
 namespace relief::platform {
@@ -37,30 +39,45 @@ std::string ExecutableFolder() {
     }
 }
 
-int RunInstead(const std::string& program, const std::vector<std::string>& arguments) {
-    // Each argument is quoted for the child's own command-line reader.
-    std::vector<std::wstring> quoted;
+std::wstring QuotedArguments(const std::vector<std::string>& arguments) {
+    std::wstring line;
     for (const std::string& argument : arguments) {
-        std::wstring text = L"\"";
+        if (!line.empty())
+            line += L' ';
+        // Backslashes are literal except before a quote, where each pair stands for one.
+        line += L'"';
         std::size_t slashes = 0;
         for (const wchar_t c : PathFromUtf8(argument).wstring()) {
             if (c == L'\\') {
                 ++slashes;
             } else {
-                text.append(c == L'"' ? slashes * 2 + 1 : slashes, L'\\');
+                line.append(c == L'"' ? slashes * 2 + 1 : slashes, L'\\');
                 slashes = 0;
             }
-            text += c;
+            line += c;
         }
-        text.append(slashes, L'\\');
-        quoted.push_back(text + L"\"");
+        line.append(slashes, L'\\');
+        line += L'"';
     }
-    std::vector<const wchar_t*> pointers;
-    for (const std::wstring& argument : quoted)
-        pointers.push_back(argument.c_str());
-    pointers.push_back(nullptr);
-    const intptr_t status = _wspawnv(_P_WAIT, PathFromUtf8(program).c_str(), pointers.data());
-    return status < 0 ? -1 : static_cast<int>(status);
+    return line;
+}
+
+int RunInstead(const std::string& program, const std::vector<std::string>& arguments) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    std::wstring line = QuotedArguments(arguments);
+    // Inherited, the standard handles reach it as they reach this process.
+    if (!CreateProcessW(PathFromUtf8(program).c_str(), line.data(), nullptr, nullptr, TRUE, 0,
+                        nullptr, nullptr, &startup, &process))
+        return -1;
+    CloseHandle(process.hThread);
+    // Windows cannot replace a process: this one waits, passing on the other's status.
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 0;
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hProcess);
+    return static_cast<int>(status);
 }
 
 }  // namespace relief::platform

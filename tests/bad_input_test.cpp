@@ -2,11 +2,11 @@
 // message, and leaves every file as it was.
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <filesystem>
 #include <iostream>
 #include <map>
 
+#include "child_process.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -23,7 +23,7 @@ enum class TNeed { kNothing, kReadOnlyFolder, kDiskFullDevice, kFileSizeLimit };
 
 struct TBadInput {
     const char* name;
-    QStringList arguments;
+    std::vector<std::string> arguments;
     int exitCode;
     std::string message;  // the whole of stderr
     TNeed need = TNeed::kNothing;
@@ -74,26 +74,17 @@ class BadInputTest : public testing::Test {
     /// Runs the command line in the folder, in the C locale so that system errors read the
     /// same everywhere; under a file-size limit far below the drawing's size if asked.
     std::pair<int, std::string> Run(const TBadInput& row) {
-        QProcess process;
-        process.setWorkingDirectory(QString::fromStdString(folder_.Path().string()));
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("LC_ALL", "C.UTF-8");
-        process.setProcessEnvironment(environment);
+        test::TProgramStart start{
+            RELIEFDXF_CLI, row.arguments, folder_.Path(), {{"LC_ALL", "C.UTF-8"}}};
         if (row.need == TNeed::kFileSizeLimit) {
             // Ignoring SIGXFSZ turns the limit into a write error, as a full disk gives.
-            process.start(
-                "/bin/sh",
-                QStringList{"-c", "trap '' XFSZ; ulimit -f 16; exec \"$0\" \"$@\"", RELIEFDXF_CLI} +
-                    row.arguments);
-        } else {
-            process.start(RELIEFDXF_CLI, row.arguments);
+            start.arguments.insert(
+                start.arguments.begin(),
+                {"-c", "trap '' XFSZ; ulimit -f 16; exec \"$0\" \"$@\"", start.program});
+            start.program = "/bin/sh";
         }
-        if (!process.waitForFinished(30000)) {
-            process.kill();
-            process.waitForFinished();
-            ADD_FAILURE() << "still running after 30 s";
-        }
-        return {process.exitCode(), process.readAllStandardError().toStdString()};
+        const test::TProgramRun run = test::RunProgram(start, std::chrono::seconds(30));
+        return {run.exitCode, run.err};
     }
 
     test::TTempFolder folder_;
@@ -107,8 +98,9 @@ TEST_F(BadInputTest, EachGetsItsStatusAndMessageAndLosesNothing) {
          {"--depth", "abc", "face.bmp"},
          3,
          "reliefdxf-cli: --depth: 'abc' is not a valid number\n"},
+        // As long as a Windows command line allows (32767 characters).
         {"long depth, quoted by its start",
-         {"--depth", QString(100000, '7') + "x", "face.bmp"},
+         {"--depth", std::string(30000, '7') + "x", "face.bmp"},
          3,
          "reliefdxf-cli: --depth: '" + std::string(40, '7') + "...' is not a valid number\n"},
         {"scale",

@@ -1,11 +1,10 @@
 // The public BMP suite: good files must load with the right colours, bad ones must be
 // refused with a reason, and none may crash, hang or allocate what it cannot describe.
+#include "bmp_corpus.h"
+
 #include <gtest/gtest.h>
 
-#include <QImage>
-#include <QImageReader>
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -23,53 +22,11 @@ namespace fs = std::filesystem;
 namespace relief {
 namespace {
 
-fs::path CorpusFolder() {
-    return RELIEFDXF_BMPSUITE_DIR;
-}
-
-#define SKIP_WITHOUT_CORPUS()                                                                \
-    if (!fs::is_directory(CorpusFolder() / "g")) {                                           \
-        GTEST_SKIP() << "no BMP corpus at " << CorpusFolder()                                \
-                     << " (configure with -DRELIEFDXF_BMPSUITE_DIR=... to run these tests)"; \
-    }
-
-std::uint32_t Field(const std::string& bytes, std::size_t at, int size) {
-    std::uint32_t value = 0;
-    for (int i = size - 1; i >= 0; --i)
-        value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
-    return value;
-}
-
-/// The pixels of an uncompressed file with a 40-byte header and 1, 4, 8 or 24 bits per
-/// pixel, read straight from its bytes: the reference the decoder is held to.
-TPicture8 ReferenceDecode(const std::string& bytes) {
-    const int width = static_cast<std::int32_t>(Field(bytes, 18, 4));
-    const int storedHeight = static_cast<std::int32_t>(Field(bytes, 22, 4));
-    const int height = std::abs(storedHeight);
-    const int bits = static_cast<int>(Field(bytes, 28, 2));
-    const std::size_t offset = Field(bytes, 10, 4);
-    const std::size_t stride = (static_cast<std::size_t>(width) * bits + 31) / 32 * 4;
-    TPicture8 picture(width, height);
-    for (int y = 0; y < height; ++y) {
-        const std::size_t row =
-            offset + stride * static_cast<std::size_t>(storedHeight < 0 ? y : height - 1 - y);
-        for (int x = 0; x < width; ++x) {
-            std::size_t colour =
-                row + static_cast<std::size_t>(x) * 3;  // 24 bits: blue, green, red
-            if (bits <= 8) {
-                const std::size_t bit = static_cast<std::size_t>(x) * bits;
-                const int index =
-                    (static_cast<std::uint8_t>(bytes[row + bit / 8]) >> (8 - bits - bit % 8)) &
-                    ((1 << bits) - 1);
-                colour = 54 + static_cast<std::size_t>(index) * 4;
-            }
-            picture.At(x, y) = {static_cast<std::uint8_t>(bytes[colour + 2]),
-                                static_cast<std::uint8_t>(bytes[colour + 1]),
-                                static_cast<std::uint8_t>(bytes[colour])};
-        }
-    }
-    return picture;
-}
+using test::CorpusFolder;
+using test::Field;
+using test::LargestDifference;
+using test::ReferenceDecode;
+using test::TryLoad;
 
 /// The size a file's header states: 16-bit fields in the oldest header, else 32-bit ones.
 std::pair<int, int> StatedSize(const std::string& bytes) {
@@ -77,20 +34,6 @@ std::pair<int, int> StatedSize(const std::string& bytes) {
         return {static_cast<int>(Field(bytes, 18, 2)), static_cast<int>(Field(bytes, 20, 2))};
     return {static_cast<std::int32_t>(Field(bytes, 18, 4)),
             std::abs(static_cast<std::int32_t>(Field(bytes, 22, 4)))};
-}
-
-/// The largest difference of a component between two pictures over the area they share.
-int LargestDifference(const TPicture8& a, const TPicture8& b) {
-    int largest = 0;
-    for (int y = 0; y < std::min(a.Height(), b.Height()); ++y) {
-        for (int x = 0; x < std::min(a.Width(), b.Width()); ++x) {
-            const TRgb p = a.At(x, y);
-            const TRgb q = b.At(x, y);
-            largest =
-                std::max({largest, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
-        }
-    }
-    return largest;
 }
 
 TEST(BmpCorpusTest, GoodFilesLoadWithTheirSizeAndColours) {
@@ -153,16 +96,6 @@ TEST(BmpCorpusTest, NarrowChannelsReachFullWhite) {
         }
         EXPECT_GT(whites, 0);
         EXPECT_EQ(greyed, 0) << "of " << whites << " white pixels";
-    }
-}
-
-/// Loads a file that may be refused: the picture, or the refusal's text.
-std::optional<TPicture8> TryLoad(const fs::path& path, std::string& refusal) {
-    try {
-        return LoadPicture(path.string());
-    } catch (const TFileError& error) {
-        refusal = error.what();
-        return std::nullopt;
     }
 }
 
@@ -237,73 +170,6 @@ TEST(BmpCorpusTest, QuestionableFilesLoadOrAreRefusedClearly) {
     }
     std::cout << "questionable BMP files: " << loaded << " loaded, " << refused << " refused\n";
     EXPECT_EQ(loaded + refused, 42);
-}
-
-/// Qt's decoding of a BMP file as the program reads pictures: narrow channels widened to
-/// reach 255, transparency laid over white; nothing when Qt refuses the file.
-std::optional<TPicture8> QtDecode(const fs::path& path) {
-    QImage image;
-    if (!QImageReader(QString::fromStdString(path.string())).read(&image))
-        return std::nullopt;
-    const std::string head = test::ReadFile(path).substr(0, kBmpHeadBytes);
-    const TBmpLayout layout = *ReadBmpLayout(head);
-    std::array<int, 4> bits{8, 8, 8, 8};
-    if (layout.compression == 3 && layout.infoSize != 64) {
-        for (std::size_t i = 0; i < bits.size(); ++i)
-            bits[i] = std::popcount(layout.masks[i]);
-    } else if (layout.bitsPerPixel == 16) {
-        bits = {5, 5, 5, 0};
-    }
-    const bool transparent = image.hasAlphaChannel();
-    image.convertTo(QImage::Format_ARGB32);
-    TPicture8 picture(image.width(), image.height());
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb pixel = image.pixel(x, y);
-            auto widened = [&](int value, std::size_t channel) {
-                return WidenComponent(static_cast<std::uint8_t>(value), bits[channel]);
-            };
-            const int alpha = transparent ? widened(qAlpha(pixel), 3) : 255;
-            picture.At(x, y) = {OverWhite(widened(qRed(pixel), 0), alpha),
-                                OverWhite(widened(qGreen(pixel), 1), alpha),
-                                OverWhite(widened(qBlue(pixel), 2), alpha)};
-        }
-    }
-    return picture;
-}
-
-TEST(BmpCorpusTest, PixelsAreQtsWhereBothReadTheFile) {
-    SKIP_WITHOUT_CORPUS();
-    // Left out: run-length data that skip pixels (Qt leaves whatever its memory held) or run
-    // past a row's end (Qt goes on in the next row, common decoders clip).
-    const std::set<std::string> readOtherwise = {
-        "pal4rletrns.bmp", "pal8rletrns.bmp", "pal4rlecut.bmp", "pal8rlecut.bmp", "badrle.bmp",
-        "badrle4.bmp",     "badrlebis.bmp",   "badrle4bis.bmp", "badrleter.bmp",  "badrle4ter.bmp"};
-    // Qt reads a short OS/2 palette wrong: this one is held to the suite's reference instead.
-    const fs::path shortPalette = CorpusFolder() / "q" / "pal8os2sp.bmp";
-    EXPECT_EQ(LargestDifference(LoadPicture(shortPalette.string()),
-                                ReferenceDecode(test::ReadFile(CorpusFolder() / "g" / "pal8.bmp"))),
-              0);
-    int compared = 0;
-    for (const char* folder : {"g", "q", "b"}) {
-        for (const auto& entry : fs::directory_iterator(CorpusFolder() / folder)) {
-            const std::string name = entry.path().filename().string();
-            if (readOtherwise.count(name) || entry.path() == shortPalette)
-                continue;
-            SCOPED_TRACE(name);
-            std::string refusal;
-            const std::optional<TPicture8> ours = TryLoad(entry.path(), refusal);
-            const std::optional<TPicture8> qts = QtDecode(entry.path());
-            if (!ours || !qts)
-                continue;
-            ++compared;
-            EXPECT_EQ(ours->Width(), qts->Width());
-            EXPECT_EQ(ours->Height(), qts->Height());
-            EXPECT_EQ(LargestDifference(*ours, *qts), 0);
-        }
-    }
-    std::cout << "BMP files compared with Qt's decoding: " << compared << "\n";
-    EXPECT_EQ(compared, 49);
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <QImage>
-#include <QProcess>
 #include <filesystem>
 
+#include "child_process.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -11,23 +10,15 @@ namespace fs = std::filesystem;
 namespace relief {
 namespace {
 
+using test::Joined;
 using test::ReadFile;
+using test::TProgramRun;
 using test::TTempFolder;
+using TArguments = std::vector<std::string>;
 
-struct TRun {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
-
-TRun RunCli(const QStringList& arguments, const fs::path& folder,
-            const QString& program = RELIEFDXF_CLI) {
-    QProcess process;
-    process.setWorkingDirectory(QString::fromStdString(folder.string()));
-    process.start(program, arguments);
-    process.waitForFinished(60000);
-    return {process.exitCode(), process.readAllStandardOutput().toStdString(),
-            process.readAllStandardError().toStdString()};
+TProgramRun RunCli(const TArguments& arguments, const fs::path& folder,
+                   const std::string& program = RELIEFDXF_CLI) {
+    return test::RunProgram({program, arguments, folder, {}});
 }
 
 class CommandLineTest : public testing::Test {
@@ -36,13 +27,13 @@ class CommandLineTest : public testing::Test {
         fs::copy_file(RELIEFDXF_SOURCE_DIR "/examples/face.bmp", folder_ / "face.bmp");
         test::WriteBmp24(folder_ / "wide.bmp", TPicture8(300, 2));
     }
-    TRun Run(const QStringList& arguments) { return RunCli(arguments, folder_.Path()); }
+    TProgramRun Run(const TArguments& arguments) { return RunCli(arguments, folder_.Path()); }
 
     TTempFolder folder_;
 };
 
 TEST_F(CommandLineTest, HelpListsEveryOptionWithItsDefault) {
-    const TRun run = Run({"--help"});
+    const TProgramRun run = Run({"--help"});
     EXPECT_EQ(run.exitCode, 0);
     // Descriptions wrap at the terminal's width: read the help as one line.
     std::string help;
@@ -83,7 +74,7 @@ TEST_F(CommandLineTest, HelpListsEveryOptionWithItsDefault) {
 }
 
 TEST_F(CommandLineTest, BadUsageExitsWithTwo) {
-    const QStringList cases[] = {
+    const TArguments cases[] = {
         {},
         {"-o", "one.dxf", "face.bmp", "wide.bmp"},
         {"-j", "0", "face.bmp"},
@@ -96,32 +87,56 @@ TEST_F(CommandLineTest, BadUsageExitsWithTwo) {
         {"--fit-width", "1", "--fit-height", "1", "face.bmp"},
         {"face.bmp", "--depth"},
     };
-    for (const QStringList& arguments : cases) {
-        SCOPED_TRACE(arguments.join(' ').toStdString());
-        const TRun run = Run(arguments);
+    for (const TArguments& arguments : cases) {
+        SCOPED_TRACE(Joined(arguments));
+        const TProgramRun run = Run(arguments);
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_NE(run.err.find("Try 'reliefdxf-cli --help'"), std::string::npos) << run.err;
     }
     EXPECT_FALSE(fs::exists(folder_ / "face+.dxf"));
 }
 
-// Scripts pass numbers with spaces around them or a sign: the counts and angles take them.
-TEST_F(CommandLineTest, WholeNumbersAndAnglesMayCarrySpacesAndAPlus) {
-    const QStringList cases[] = {
+// Scripts pass numbers with spaces around them or a sign: the counts take them (the angles:
+// RenderCommandTest).
+TEST_F(CommandLineTest, WholeNumbersMayCarrySpacesAndAPlus) {
+    const TArguments cases[] = {
         {"-j", " 3 ", "face.bmp"},
         {"--jobs=+2", "face.bmp"},
-        {"--render", "view.png", "--view-size", "8x6", "--azimuth", " 1e1 ", "face.bmp"},
-        {"--render", "view.png", "--view-size", "8x6", "--elevation", "+90", "face.bmp"},
     };
-    for (const QStringList& arguments : cases) {
-        SCOPED_TRACE(arguments.join(' ').toStdString());
-        const TRun run = Run(arguments);
+    for (const TArguments& arguments : cases) {
+        SCOPED_TRACE(Joined(arguments));
+        const TProgramRun run = Run(arguments);
         EXPECT_EQ(run.exitCode, 0) << run.err;
     }
 }
 
+// Bad --render options are usage errors whatever the build can draw.
+TEST_F(CommandLineTest, BadRenderOptionsExitWithTwoAndWriteNothing) {
+    fs::create_directory(folder_ / "other");
+    fs::copy_file(folder_ / "face.bmp", folder_ / "other" / "face.bmp");
+    const TArguments cases[] = {
+        {"--render", "v.png", "--view-size", "0x5", "face.bmp"},
+        {"--render", "v.png", "--view-size", "5000x10", "face.bmp"},
+        {"--render", "v.png", "--view-size", "wide", "face.bmp"},
+        {"--render", "v.png", "--elevation", "91", "face.bmp"},
+        {"--render", "v.png", "--azimuth", "north", "face.bmp"},
+        {"--render", "v.png", "--azimuth", "inf", "face.bmp"},
+        {"--view-size", "10x10", "face.bmp"},
+        {"--render", "face.bmp", "face.bmp"},
+        {"--render", "v.png", "-o", "v.png", "face.bmp"},
+        {"--render", "v.png", "face.bmp", "other/face.bmp"},
+    };
+    for (const TArguments& arguments : cases) {
+        SCOPED_TRACE(Joined(arguments));
+        const TProgramRun run = Run(arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.err.find("Try 'reliefdxf-cli --help'"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"face.bmp", "other", "wide.bmp"}));
+}
+
 TEST_F(CommandLineTest, WritesBesideThePictureAndReportsTheCount) {
-    const TRun run = Run({"face.bmp"});
+    const TProgramRun run = Run({"face.bmp"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "face+.dxf: 1203 entities\n");
     EXPECT_EQ(run.err, "");
@@ -129,7 +144,7 @@ TEST_F(CommandLineTest, WritesBesideThePictureAndReportsTheCount) {
 }
 
 TEST_F(CommandLineTest, VersionNamesTheProgramAndItsVersion) {
-    const TRun run = Run({"--version"});
+    const TProgramRun run = Run({"--version"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, "reliefdxf-cli " RELIEFDXF_VERSION "\n");
     EXPECT_EQ(run.err, "");
@@ -140,63 +155,30 @@ TEST_F(CommandLineTest, InstalledProgramUsesTheSharedTemplate) {
     const fs::path bin = folder_ / "root" / "bin";
     const fs::path shared = folder_ / "root" / "share" / "reliefdxf";
     fs::create_directories(bin);
-    fs::copy_file(RELIEFDXF_CLI, bin / "reliefdxf-cli");
-    const QString program = QString::fromStdString((bin / "reliefdxf-cli").string());
+    const fs::path program = bin / fs::path(RELIEFDXF_CLI).filename();
+    fs::copy_file(RELIEFDXF_CLI, program);
     test::WriteFile(folder_ / "own.dxf", "OWN\n  0\n");
 
-    TRun run = RunCli({"face.bmp"}, folder_.Path(), program);
+    TProgramRun run = RunCli({"face.bmp"}, folder_.Path(), program.string());
     EXPECT_EQ(run.exitCode, 3);
     EXPECT_EQ(run.err, "reliefdxf-cli: Cannot find the template 'or.dxf': it is neither at '" +
                            (bin / "or.dxf").string() + "' nor at '" + (shared / "or.dxf").string() +
                            "'\n");
     EXPECT_FALSE(fs::exists(folder_ / "face+.dxf"));
 
-    run = RunCli({"--template", "own.dxf", "face.bmp"}, folder_.Path(), program);
+    run = RunCli({"--template", "own.dxf", "face.bmp"}, folder_.Path(), program.string());
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(ReadFile(folder_ / "face+.dxf").substr(0, 5), "OWN\r\n");
 
     fs::create_directories(shared);
     test::WriteFile(shared / "or.dxf", "SHARED\n  0\n");
-    run = RunCli({"face.bmp"}, folder_.Path(), program);
+    run = RunCli({"face.bmp"}, folder_.Path(), program.string());
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(ReadFile(folder_ / "face+.dxf").substr(0, 8), "SHARED\r\n");
 }
 
-// reliefdxf-cli reads BMP itself and leaves other pictures and views to reliefdxf-cli-qt
-// beside it; alone, it says what it cannot do.
-TEST_F(CommandLineTest, OtherFormatsAndViewsTakeTheQtProgramBesideIt) {
-    const fs::path bin = folder_ / "bin";
-    fs::create_directories(bin);
-    fs::copy_file(RELIEFDXF_CLI, bin / "reliefdxf-cli");
-    fs::copy_file(RELIEFDXF_SOURCE_DIR "/export/or.dxf", bin / "or.dxf");
-    const QString program = QString::fromStdString((bin / "reliefdxf-cli").string());
-    QImage grey(3, 2, QImage::Format_RGB32);
-    grey.fill(Qt::gray);
-    ASSERT_TRUE(grey.save(QString::fromStdString((folder_ / "grey.png").string())));
-
-    TRun run = RunCli({"grey.png", "face.bmp"}, folder_.Path(), program);
-    EXPECT_EQ(run.exitCode, 3);
-    EXPECT_EQ(run.out, "face+.dxf: 1203 entities\n");
-    EXPECT_EQ(run.err,
-              "reliefdxf-cli: grey.png: Cannot load picture 'grey.png': it is not a picture in a "
-              "format this program reads\n");
-    run = RunCli({"--render", "view.png", "face.bmp"}, folder_.Path(), program);
-    EXPECT_EQ(run.exitCode, 3);
-    EXPECT_FALSE(fs::exists(folder_ / "view.png"));
-
-    fs::copy_file(RELIEFDXF_CLI_QT, bin / "reliefdxf-cli-qt");
-    run = RunCli({"grey.png", "face.bmp"}, folder_.Path(), program);
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "grey+.dxf: 9 entities\nface+.dxf: 1203 entities\n");
-    run = RunCli({"--render", "view.png", "--view-size", "40x30", "face.bmp"}, folder_.Path(),
-                 program);
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(QImage(QString::fromStdString((folder_ / "view.png").string())).size(),
-              QSize(40, 30));
-}
-
 TEST_F(CommandLineTest, PolylinesAndMeshesReportTheirCounts) {
-    const std::pair<QStringList, std::string> cases[] = {
+    const std::pair<TArguments, std::string> cases[] = {
         {{"--geometry", "polyline", "face.bmp"}, "face+.dxf: 49 entities\n"},
         {{"--geometry", "lines", "face.bmp"}, "face+.dxf: 1203 entities\n"},
         // 64 x 48 pixels, two triangles each; a base adds two for each of the 224 cells along
@@ -207,8 +189,8 @@ TEST_F(CommandLineTest, PolylinesAndMeshesReportTheirCounts) {
         {{"--mesh", "face.stl", "--mesh-step", "5", "face.bmp"}, "face.stl: 260 triangles\n"},
     };
     for (const auto& [arguments, report] : cases) {
-        SCOPED_TRACE(arguments.join(' ').toStdString());
-        const TRun run = Run(arguments);
+        SCOPED_TRACE(Joined(arguments));
+        const TProgramRun run = Run(arguments);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.out, report);
     }
@@ -216,7 +198,7 @@ TEST_F(CommandLineTest, PolylinesAndMeshesReportTheirCounts) {
 
 TEST_F(CommandLineTest, ProgramMessagesExitWithOneAndKeepThePreviousOutput) {
     test::WriteFile(folder_ / "face+.dxf", "OLD");
-    const std::pair<QStringList, std::string> cases[] = {
+    const std::pair<TArguments, std::string> cases[] = {
         {{"--scale", "0", "face.bmp"}, "маштаб не должен быть равен нулю!\n"},
         {{"--step", "0", "face.bmp"}, "шаг между строками не должен быть равен нулю!\n"},
         {{"--mode", "bw", "--threshold", "abc", "face.bmp"},
@@ -225,8 +207,8 @@ TEST_F(CommandLineTest, ProgramMessagesExitWithOneAndKeepThePreviousOutput) {
         {{"--fit-width", "abc", "face.bmp"}, "не правильно введен размер!\n"},
     };
     for (const auto& [arguments, message] : cases) {
-        SCOPED_TRACE(arguments.join(' ').toStdString());
-        const TRun run = Run(arguments);
+        SCOPED_TRACE(Joined(arguments));
+        const TProgramRun run = Run(arguments);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.err, message);
         EXPECT_EQ(ReadFile(folder_ / "face+.dxf"), "OLD");
@@ -235,7 +217,7 @@ TEST_F(CommandLineTest, ProgramMessagesExitWithOneAndKeepThePreviousOutput) {
 
 TEST_F(CommandLineTest, OtherErrorsExitWithThree) {
     test::WriteFile(folder_ / "face+.dxf", "OLD");
-    const std::pair<QStringList, std::string> cases[] = {
+    const std::pair<TArguments, std::string> cases[] = {
         {{"missing.bmp"}, "Cannot load picture 'missing.bmp'"},
         {{"--depth", "abc", "face.bmp"}, "--depth: 'abc' is not a valid number"},
         {{"--matrix-height", "1,5", "face.bmp"}, "--matrix-height: '1,5' is not a valid number"},
@@ -243,8 +225,8 @@ TEST_F(CommandLineTest, OtherErrorsExitWithThree) {
         {{"-o", "no/such/folder.dxf", "face.bmp"}, "Cannot write 'no/such/folder.dxf'"},
     };
     for (const auto& [arguments, message] : cases) {
-        SCOPED_TRACE(arguments.join(' ').toStdString());
-        const TRun run = Run(arguments);
+        SCOPED_TRACE(Joined(arguments));
+        const TProgramRun run = Run(arguments);
         EXPECT_EQ(run.exitCode, 3);
         EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
         EXPECT_EQ(ReadFile(folder_ / "face+.dxf"), "OLD");
@@ -283,7 +265,8 @@ TEST_F(CommandLineTest, BatchConvertsEveryGoodPictureAndReportsEachInOrder) {
     test::WriteFile(folder_ / "broken.bmp", "BM not really");
     for (const char* jobs : {"1", "3"}) {
         SCOPED_TRACE(jobs);
-        const TRun run = Run({"-j", jobs, "face.bmp", "broken.bmp", "missing.bmp", "wide.bmp"});
+        const TProgramRun run =
+            Run({"-j", jobs, "face.bmp", "broken.bmp", "missing.bmp", "wide.bmp"});
         EXPECT_EQ(run.exitCode, 3);
         EXPECT_EQ(run.out, "face+.dxf: 1203 entities\nwide+.dxf: 3 entities\n");
         const std::size_t broken =
@@ -294,39 +277,11 @@ TEST_F(CommandLineTest, BatchConvertsEveryGoodPictureAndReportsEachInOrder) {
         EXPECT_NE(missing, std::string::npos) << run.err;
         EXPECT_LT(broken, missing);
     }
-    const TRun messages = Run({"--scale", "0", "face.bmp", "wide.bmp"});
+    const TProgramRun messages = Run({"--scale", "0", "face.bmp", "wide.bmp"});
     EXPECT_EQ(messages.exitCode, 1);
     EXPECT_EQ(messages.err,
               "face.bmp: маштаб не должен быть равен нулю!\nwide.bmp: маштаб не должен быть равен "
               "нулю!\n");
-}
-
-TEST_F(CommandLineTest, ParallelWorkersNeverRefuseEachOthersPictures) {
-    // Pictures of very different sizes decoded at once: a limit one worker sets for its own
-    // picture must not fall on another's. Many small pictures keep the workers busy around
-    // each large one.
-    QImage big(1500, 1000, QImage::Format_RGB32);
-    for (int y = 0; y < big.height(); ++y) {
-        for (int x = 0; x < big.width(); ++x)
-            big.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x ^ y) % 256));
-    }
-    QImage small(1, 1, QImage::Format_RGB32);
-    small.fill(Qt::black);
-    QStringList pictures;
-    std::string expected;
-    for (int i = 0; i < 24; ++i) {
-        const QString name = QString(i % 8 == 0 ? "big%1.png" : "small%1.png").arg(i);
-        const QImage& image = i % 8 == 0 ? big : small;
-        ASSERT_TRUE(image.save(QString::fromStdString((folder_ / name.toStdString()).string())));
-        pictures << name;
-        expected += name.chopped(4).toStdString() + "+.dxf: 0 entities\n";
-    }
-    for (int repeat = 0; repeat < 5; ++repeat) {
-        SCOPED_TRACE(repeat);
-        const TRun run = Run(QStringList{"-j", "4", "--mode", "bw", "--threshold", "0"} + pictures);
-        ASSERT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_EQ(run.out, expected);
-    }
 }
 
 }  // namespace

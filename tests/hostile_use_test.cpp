@@ -4,14 +4,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <QProcess>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <thread>
 
-#include "pending_drawings.h"
+#include "child_process.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -46,24 +45,10 @@ class HostileUseTest : public testing::Test {
         EXPECT_EQ(mkfifo((folder_ / "pipe").c_str(), 0600), 0);
     }
 
-    /// Starts the command line in the folder, in the C locale so that system errors read the
-    /// same everywhere.
-    void Start(QProcess& process, const QStringList& arguments) {
-        process.setWorkingDirectory(QString::fromStdString(folder_.Path().string()));
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("LC_ALL", "C.UTF-8");
-        process.setProcessEnvironment(environment);
-        process.start(RELIEFDXF_CLI, arguments);
-        ASSERT_TRUE(process.waitForStarted());
-    }
-
-    /// Waits for the end; a process still running after 30 s is a hang, and is killed.
-    static void Finish(QProcess& process) {
-        if (process.waitForFinished(30000))
-            return;
-        process.kill();
-        process.waitForFinished();
-        ADD_FAILURE() << "still running after 30 s";
+    /// The command line in the folder, in the C locale so that system errors read the same
+    /// everywhere.
+    test::TProgramStart Start(const std::vector<std::string>& arguments) const {
+        return {RELIEFDXF_CLI, arguments, folder_.Path(), {{"LC_ALL", "C.UTF-8"}}};
     }
 
     test::TTempFolder folder_;
@@ -75,7 +60,7 @@ TEST_F(HostileUseTest, EachGetsItsStatusAndMessageQuicklyAndLosesNothing) {
     const std::int64_t stripesDrawing = 3781099898277;
     struct TCase {
         const char* name;
-        QStringList arguments;
+        std::vector<std::string> arguments;
         int exitCode;
         std::string message;  // stderr, or its start when `wholeMessage` is false
         bool wholeMessage = true;
@@ -123,12 +108,11 @@ TEST_F(HostileUseTest, EachGetsItsStatusAndMessageQuicklyAndLosesNothing) {
         }
         const auto before = Snapshot(folder_.Path());
         const auto start = std::chrono::steady_clock::now();
-        QProcess process;
-        Start(process, c.arguments);
-        Finish(process);
+        // A process still running after 30 s is a hang.
+        const test::TProgramRun run = test::RunProgram(Start(c.arguments), 30s);
         EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
-        EXPECT_EQ(process.exitCode(), c.exitCode);
-        const std::string message = process.readAllStandardError().toStdString();
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        const std::string& message = run.err;
         if (c.wholeMessage)
             EXPECT_EQ(message, c.message);
         else
@@ -140,17 +124,16 @@ TEST_F(HostileUseTest, EachGetsItsStatusAndMessageQuicklyAndLosesNothing) {
 TEST_F(HostileUseTest, InterruptedExportLeavesNothingBehind) {
     // About 1.6 GB of LINEs: long enough to be interrupted while writing.
     test::WriteBmp24(folder_ / "face.bmp", Stripes(2000, 20));
-    const QStringList arguments{"--quiet", "--step", "0.01", "face.bmp"};
+    const std::vector<std::string> arguments{"--quiet", "--step", "0.01", "face.bmp"};
     if (fs::space(folder_.Path()).available < (std::uintmax_t{4} << 30))
         GTEST_SKIP() << "less than 4 GiB free for the drawing";
     const std::pair<int, int> interruptions[] = {{SIGINT, 130}, {SIGTERM, 143}};
     for (const auto& [signal, exitCode] : interruptions) {
         SCOPED_TRACE(signal);
         const auto before = Snapshot(folder_.Path());
-        QProcess process;
-        Start(process, arguments);
+        test::TChildProcess process(Start(arguments));
         // Interrupted once the drawing has started: its file is open, named or not.
-        const fs::path files = "/proc/" + std::to_string(process.processId()) + "/fd";
+        const fs::path files = "/proc/" + std::to_string(process.Id()) + "/fd";
         auto writing = [&] {
             std::error_code error;
             for (const auto& entry : fs::directory_iterator(files, error)) {
@@ -166,46 +149,10 @@ TEST_F(HostileUseTest, InterruptedExportLeavesNothingBehind) {
         while (!writing() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(1ms);
         ASSERT_TRUE(writing()) << "the export never started writing";
-        kill(static_cast<pid_t>(process.processId()), signal);
-        Finish(process);
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(process.exitCode(), exitCode);
+        process.Interrupt(signal);
+        EXPECT_EQ(process.Finish(30s).exitCode, exitCode);
         EXPECT_EQ(Snapshot(folder_.Path()), before);
     }
-}
-
-TEST(PendingDrawingsTest, EitherKindLeavesNothingUntilCommittedThenReplacesTheTarget) {
-    for (const bool unnamed : {true, false}) {
-        SCOPED_TRACE(unnamed ? "unnamed" : "named");
-        test::TTempFolder folder;
-        WriteFile(folder / "out.dxf", "OLD");
-        fs::permissions(folder / "out.dxf", fs::perms::owner_read | fs::perms::owner_write);
-        platform::TSystemPendingDrawings drawings(unnamed);
-        const TOutputTarget output{"out.dxf", (folder / "out.dxf").string()};
-        {
-            const auto abandoned = drawings.Create(output);
-            abandoned->Write("NEW", 3);
-        }
-        EXPECT_EQ(folder.Names(), std::vector<std::string>{"out.dxf"});
-        EXPECT_EQ(ReadFile(folder / "out.dxf"), "OLD");
-        const auto drawing = drawings.Create(output);
-        drawing->Write("NEW", 3);
-        drawing->Commit();
-        EXPECT_EQ(folder.Names(), std::vector<std::string>{"out.dxf"});
-        EXPECT_EQ(ReadFile(folder / "out.dxf"), "NEW");
-        EXPECT_EQ(fs::status(folder / "out.dxf").permissions(),
-                  fs::perms::owner_read | fs::perms::owner_write);
-    }
-}
-
-TEST(PendingDrawingsDeathTest, EndingTheProcessRemovesNamedTemporaryFiles) {
-    test::TTempFolder folder;
-    platform::TSystemPendingDrawings drawings(false);
-    const auto drawing = drawings.Create({"out.dxf", (folder / "out.dxf").string()});
-    drawing->Write("PARTIAL", 7);
-    ASSERT_EQ(folder.Names().size(), 1u);
-    EXPECT_EXIT(drawings.RemoveAllAndExit(143), testing::ExitedWithCode(143), "");
-    EXPECT_TRUE(folder.Names().empty());
 }
 
 }  // namespace

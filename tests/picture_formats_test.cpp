@@ -103,5 +103,61 @@ TEST(PictureFormatsTest, WithoutOtherFormatsOnlyBmpLoads) {
     EXPECT_EQ(LoadPicture(png).Width(), 7);
 }
 
+TEST(LoadPictureTest, TransparencyReadsAsLaidOverWhite) {
+    // Opaque and transparent pixels take different roads: one picture holds both, and an
+    // indexed picture, opaque by nature, must read its colours unchanged.
+    struct TCase {
+        QRgb stored;
+        TRgb read;
+    };
+    const TCase cases[] = {
+        {qRgba(10, 20, 30, 255), {10, 20, 30}},
+        {qRgba(0, 0, 0, 0), {255, 255, 255}},
+        {qRgba(0, 0, 0, 128), {127, 127, 127}},
+        {qRgba(200, 100, 0, 64), {241, 216, 191}},
+    };
+    TTempFolder folder;
+    QImage transparent(std::size(cases), 1, QImage::Format_ARGB32);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        transparent.setPixel(static_cast<int>(i), 0, cases[i].stored);
+    ASSERT_TRUE(transparent.save(QString::fromStdString((folder / "alpha.png").string())));
+    QImage indexed =
+        transparent.convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_Indexed8);
+    ASSERT_TRUE(indexed.save(QString::fromStdString((folder / "indexed.bmp").string())));
+
+    const TPicture8 alpha = LoadPicture((folder / "alpha.png").string());
+    const TPicture8 palette = LoadPicture((folder / "indexed.bmp").string());
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        const int x = static_cast<int>(i);
+        EXPECT_EQ(alpha.At(x, 0).r, cases[i].read.r);
+        EXPECT_EQ(alpha.At(x, 0).g, cases[i].read.g);
+        EXPECT_EQ(alpha.At(x, 0).b, cases[i].read.b);
+        const QRgb colour = indexed.pixel(x, 0);
+        EXPECT_EQ(palette.At(x, 0).r, qRed(colour));
+        EXPECT_EQ(palette.At(x, 0).g, qGreen(colour));
+        EXPECT_EQ(palette.At(x, 0).b, qBlue(colour));
+    }
+}
+
+// Formats other than BMP arrive whole, and give what LoadPicture reads.
+TEST(ArrivingPictureTest, OtherFormatsArriveWhole) {
+    TTempFolder folder;
+    QImage png(40, 30, QImage::Format_RGB32);
+    png.fill(qRgb(10, 200, 30));
+    ASSERT_TRUE(png.save(QString::fromStdString((folder / "picture.png").string())));
+    const std::string path = (folder / "picture.png").string();
+    const TArrivingPicture arriving(path);
+    const TPicture8 loaded = LoadPicture(path);
+    EXPECT_EQ(arriving.Picture().Width(), 40);
+    EXPECT_EQ(test::PixelBytes(arriving.Whole()), test::PixelBytes(loaded));
+}
+
+TEST(PngLayoutTest, TheLoaderReadsASoundPng) {
+    const TPicture8 sound = DecodePicture(test::SmallPng(), "sound.png");
+    EXPECT_EQ(sound.Width(), 3);
+    EXPECT_EQ(sound.At(2, 1).b, 30);
+}
+
 }  // namespace
 }  // namespace relief

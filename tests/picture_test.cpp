@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QImage>
 #include <cstdlib>
 
 #include "errors.h"
@@ -49,43 +48,6 @@ TEST(LoadPictureTest, ReadsEveryPixel) {
             EXPECT_EQ(read.At(x, y).g, written.At(x, y).g);
             EXPECT_EQ(read.At(x, y).b, written.At(x, y).b);
         }
-    }
-}
-
-TEST(LoadPictureTest, TransparencyReadsAsLaidOverWhite) {
-    // Opaque and transparent pixels take different roads: one picture holds both, and an
-    // indexed picture, opaque by nature, must read its colours unchanged.
-    struct TCase {
-        QRgb stored;
-        TRgb read;
-    };
-    const TCase cases[] = {
-        {qRgba(10, 20, 30, 255), {10, 20, 30}},
-        {qRgba(0, 0, 0, 0), {255, 255, 255}},
-        {qRgba(0, 0, 0, 128), {127, 127, 127}},
-        {qRgba(200, 100, 0, 64), {241, 216, 191}},
-    };
-    TTempFolder folder;
-    QImage transparent(std::size(cases), 1, QImage::Format_ARGB32);
-    for (std::size_t i = 0; i < std::size(cases); ++i)
-        transparent.setPixel(static_cast<int>(i), 0, cases[i].stored);
-    ASSERT_TRUE(transparent.save(QString::fromStdString((folder / "alpha.png").string())));
-    QImage indexed =
-        transparent.convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_Indexed8);
-    ASSERT_TRUE(indexed.save(QString::fromStdString((folder / "indexed.bmp").string())));
-
-    const TPicture8 alpha = LoadPicture((folder / "alpha.png").string());
-    const TPicture8 palette = LoadPicture((folder / "indexed.bmp").string());
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        SCOPED_TRACE(i);
-        const int x = static_cast<int>(i);
-        EXPECT_EQ(alpha.At(x, 0).r, cases[i].read.r);
-        EXPECT_EQ(alpha.At(x, 0).g, cases[i].read.g);
-        EXPECT_EQ(alpha.At(x, 0).b, cases[i].read.b);
-        const QRgb colour = indexed.pixel(x, 0);
-        EXPECT_EQ(palette.At(x, 0).r, qRed(colour));
-        EXPECT_EQ(palette.At(x, 0).g, qGreen(colour));
-        EXPECT_EQ(palette.At(x, 0).b, qBlue(colour));
     }
 }
 
@@ -144,9 +106,7 @@ TEST(LoadPictureTest, RefusesFilesThatAreNotPictures) {
 TEST(LoadPictureTest, TellsWhichPicturesItReadsWithoutOtherFormats) {
     TTempFolder folder;
     test::WriteBmp24(folder / "picture.bmp", TPicture8(3, 2));
-    QImage png(3, 2, QImage::Format_RGB32);
-    png.fill(Qt::gray);
-    ASSERT_TRUE(png.save(QString::fromStdString((folder / "picture.png").string())));
+    test::WriteFile(folder / "picture.png", test::SmallPng());
     std::filesystem::copy_file(folder / "picture.png", folder / "png-named.bmp");
     test::WriteFile(folder / "empty.bmp", "");
     test::WriteFile(folder / "cut-header.bmp", "BM\x36\x00");
@@ -165,14 +125,8 @@ TEST(LoadPictureTest, TellsWhichPicturesItReadsWithoutOtherFormats) {
     }
 }
 
-/// The pixels as bytes, row after row.
-std::string PixelBytes(const TPicture8& picture) {
-    return std::string(reinterpret_cast<const char*>(picture.SharedPixels().get()),
-                       static_cast<std::size_t>(picture.Width()) * picture.Height() * 3);
-}
-
-// Rows arrive from the top a band at a time: pictures of several bands stored either way up,
-// and formats that arrive whole, give what LoadPicture reads.
+// Rows arrive from the top a band at a time: pictures of several bands stored either way up
+// give what LoadPicture reads (formats that arrive whole: PictureFormatsTest).
 TEST(ArrivingPictureTest, GivesTheLoadedPixelsWhateverTheStorage) {
     TTempFolder folder;
     TPicture8 picture(701, 1500);  // 2104-byte rows: 498 to a band
@@ -191,18 +145,16 @@ TEST(ArrivingPictureTest, GivesTheLoadedPixelsWhateverTheStorage) {
     for (int row = picture.Height() - 1; row >= 0; --row)
         topDown += bottomUp.substr(54 + static_cast<std::size_t>(row) * stride, stride);
     test::WriteFile(folder / "top-down.bmp", topDown);
-    QImage png(40, 30, QImage::Format_RGB32);
-    png.fill(qRgb(10, 200, 30));
-    ASSERT_TRUE(png.save(QString::fromStdString((folder / "picture.png").string())));
 
-    for (const char* name : {"bottom-up.bmp", "top-down.bmp", "picture.png"}) {
+    for (const char* name : {"bottom-up.bmp", "top-down.bmp"}) {
         SCOPED_TRACE(name);
         const std::string path = (folder / name).string();
         const TArrivingPicture arriving(path);
         const TPicture8 loaded = LoadPicture(path);
-        EXPECT_EQ(PixelBytes(arriving.Whole()), PixelBytes(loaded));
+        EXPECT_EQ(test::PixelBytes(arriving.Whole()), test::PixelBytes(loaded));
     }
-    EXPECT_EQ(PixelBytes(LoadPicture((folder / "top-down.bmp").string())), PixelBytes(picture));
+    EXPECT_EQ(test::PixelBytes(LoadPicture((folder / "top-down.bmp").string())),
+              test::PixelBytes(picture));
     // Left before its rows arrive, the load stops.
     const TArrivingPicture left((folder / "bottom-up.bmp").string());
 }

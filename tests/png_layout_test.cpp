@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
-#include <QImage>
-
 #include "errors.h"
 #include "picture_loader.h"
+#include "test_support.h"
 
 namespace relief {
 namespace {
@@ -29,19 +27,8 @@ std::string Header(std::uint32_t width, std::uint32_t height) {
 
 const std::string kSignature = "\x89PNG\r\n\x1a\n";
 
-/// A sound 3 x 2 PNG as Qt writes it.
-std::string SoundPng() {
-    QImage image(3, 2, QImage::Format_RGB32);
-    image.fill(qRgb(10, 20, 30));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
-}
-
 TEST(PngLayoutTest, RefusesChunksThatClaimMoreThanTheFileHolds) {
-    const std::string sound = SoundPng();
+    const std::string sound = test::SmallPng();
     const std::string header = kSignature + Header(3, 2);
     struct TCase {
         const char* name;
@@ -84,7 +71,8 @@ TEST(PngLayoutTest, RefusesChunksThatClaimMoreThanTheFileHolds) {
     }
 }
 
-TEST(PngLayoutTest, TheLoaderRefusesALyingPngAndReadsASoundOne) {
+// A sound one is read: PictureFormatsTest.
+TEST(PngLayoutTest, TheLoaderRefusesALyingPng) {
     const std::string lying = kSignature + Header(3, 2) + BigEndian(0x7ffffff0) + "tEXtabc";
     try {
         DecodePicture(lying, "lying.png");
@@ -94,9 +82,6 @@ TEST(PngLayoutTest, TheLoaderRefusesALyingPngAndReadsASoundOne) {
                      "Cannot load picture 'lying.png': its tEXt chunk at byte 33 claims "
                      "2147483632 bytes of data, more than the file holds (11 bytes left)");
     }
-    const TPicture8 sound = DecodePicture(SoundPng(), "sound.png");
-    EXPECT_EQ(sound.Width(), 3);
-    EXPECT_EQ(sound.At(2, 1).b, 30);
 }
 
 }  // namespace

@@ -37,6 +37,11 @@ TPicture8 GreyPicture(const std::vector<std::vector<int>>& rows) {
     return picture;
 }
 
+std::string PixelBytes(const TPicture8& picture) {
+    return std::string(reinterpret_cast<const char*>(picture.SharedPixels().get()),
+                       static_cast<std::size_t>(picture.Width()) * picture.Height() * 3);
+}
+
 namespace {
 
 void PutLittleEndian(std::string& out, std::uint32_t value, int bytes) {
@@ -85,6 +90,13 @@ std::string HexBytes(const std::string& hex) {
     while (in >> std::hex >> value)
         bytes += static_cast<char>(value);
     return bytes;
+}
+
+std::string SmallPng() {
+    return HexBytes(
+        "89 50 4e 47 0d 0a 1a 0a 00 00 00 0d 49 48 44 52 00 00 00 03 00 00 00 02 08 02 00 00 00 "
+        "12 16 f1 4d 00 00 00 10 49 44 41 54 78 da 63 e0 12 91 83 20 06 38 0b 00 0d ac 01 69 10 "
+        "50 d1 53 00 00 00 00 49 45 4e 44 ae 42 60 82");
 }
 
 std::string ReadFile(const fs::path& path) {
@@ -242,6 +254,13 @@ TEntity Polyline(std::initializer_list<std::array<double, 3>> vertices) {
     for (const auto& vertex : vertices)
         polyline.coordinates.insert(polyline.coordinates.end(), vertex.begin(), vertex.end());
     return polyline;
+}
+
+std::string Joined(const std::vector<std::string>& words) {
+    std::string text;
+    for (const std::string& word : words)
+        text += (text.empty() ? "" : " ") + word;
+    return text;
 }
 
 std::string ShippedTemplate() {

@@ -32,8 +32,14 @@ TProfileScan ScanProfiles(const TPicture8& picture, const TReliefSettings& setti
 /// A picture from rows of grey levels (each pixel R = G = B = level).
 TPicture8 GreyPicture(const std::vector<std::vector<int>>& rows);
 
+/// The pixels as bytes, row after row.
+std::string PixelBytes(const TPicture8& picture);
+
 /// Writes a 24-bit bottom-up BMP of the picture.
 void WriteBmp24(const std::filesystem::path& path, const TPicture8& picture);
+
+/// A sound 3 x 2 PNG, every pixel (10, 20, 30).
+std::string SmallPng();
 
 /// The bytes of a file; empty when it cannot be read.
 std::string ReadFile(const std::filesystem::path& path);
@@ -77,6 +83,9 @@ TEntity Line(double x1, double y1, double z1, double x2, double y2, double z2);
 TEntity Point(double x, double y, double z);
 /// A 3D POLYLINE through the vertices, each (x, y, z): its coordinates are theirs in order.
 TEntity Polyline(std::initializer_list<std::array<double, 3>> vertices);
+
+/// The words with a space between each two, as a command line shows them.
+std::string Joined(const std::vector<std::string>& words);
 
 /// The header template shipped with the program.
 std::string ShippedTemplate();

@@ -1,0 +1,54 @@
+// Pending drawings as the system offers them, on every system: nothing appears until the
+// drawing is complete, and an interruption removes whatever has a name.
+#include "pending_drawings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace relief {
+namespace {
+
+using test::ReadFile;
+using test::WriteFile;
+
+TEST(PendingDrawingsTest, EitherKindLeavesNothingUntilCommittedThenReplacesTheTarget) {
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed" : "named");
+        test::TTempFolder folder;
+        WriteFile(folder / "out.dxf", "OLD");
+        fs::permissions(folder / "out.dxf", fs::perms::owner_read | fs::perms::owner_write);
+        platform::TSystemPendingDrawings drawings(unnamed);
+        const TOutputTarget output{"out.dxf", (folder / "out.dxf").string()};
+        {
+            const auto abandoned = drawings.Create(output);
+            abandoned->Write("NEW", 3);
+        }
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{"out.dxf"});
+        EXPECT_EQ(ReadFile(folder / "out.dxf"), "OLD");
+        const auto drawing = drawings.Create(output);
+        drawing->Write("NEW", 3);
+        drawing->Commit();
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{"out.dxf"});
+        EXPECT_EQ(ReadFile(folder / "out.dxf"), "NEW");
+        EXPECT_EQ(fs::status(folder / "out.dxf").permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write);
+    }
+}
+
+TEST(PendingDrawingsDeathTest, EndingTheProcessRemovesNamedTemporaryFiles) {
+    test::TTempFolder folder;
+    platform::TSystemPendingDrawings drawings(false);
+    const auto drawing = drawings.Create({"out.dxf", (folder / "out.dxf").string()});
+    drawing->Write("PARTIAL", 7);
+    ASSERT_EQ(folder.Names().size(), 1u);
+    EXPECT_EXIT(drawings.RemoveAllAndExit(143), testing::ExitedWithCode(143), "");
+    EXPECT_TRUE(folder.Names().empty());
+}
+
+}  // namespace
+}  // namespace relief
