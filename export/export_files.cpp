@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <string_view>
 #include <system_error>
 
 #include "errors.h"
@@ -28,14 +29,13 @@ const char* const kNotRegularFile = "это не обычный файл";
     throw TFileError("Cannot write '" + name + "': " + reason, TFileRole::frOutput, name, reason);
 }
 
+constexpr std::size_t kHexDigits = 8;
+constexpr std::string_view kTemporaryEnd = ".tmp";
+
 /// A name beside the target that no other file has yet.
-fs::path TemporaryBeside(const fs::path& target) {
-    std::random_device random;
+fs::path TemporaryBeside(const std::string& target) {
     for (;;) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(random()));
-        fs::path candidate = target;
-        candidate += suffix;
+        const fs::path candidate = PathFromUtf8(TemporaryNameFor(target));
         std::error_code error;
         if (!fs::exists(fs::symlink_status(candidate, error)))
             return candidate;
@@ -117,7 +117,8 @@ TOutputTarget ResolveOutput(const std::string& pathUtf8) {
     return output;
 }
 
-void CheckRoomFor(const TOutputTarget& output, std::int64_t drawingBytes) {
+void CheckRoomFor(const TOutputTarget& output, std::int64_t drawingBytes,
+                  std::int64_t promisedBytes) {
     if (output.inPlace)
         return;
     fs::path folder = PathFromUtf8(output.target).parent_path();
@@ -128,19 +129,45 @@ void CheckRoomFor(const TOutputTarget& output, std::int64_t drawingBytes) {
     if (error || space.available == static_cast<std::uintmax_t>(-1))
         return;
     const auto needed = static_cast<std::uintmax_t>(drawingBytes);
-    if (space.available >= needed)
+    const auto promised = static_cast<std::uintmax_t>(promisedBytes);
+    if (space.available >= promised && space.available - promised >= needed)
         return;
-    throw TFileError("Cannot write '" + output.name + "': the drawing takes " +
-                         ReadableSize(needed) + " (" + std::to_string(needed) +
-                         " bytes) and its disk has " + ReadableSize(space.available) + " free",
-                     TFileRole::frOutput, output.name,
-                     "чертёж займёт " + ReadableSize(needed) + " (" + std::to_string(needed) +
-                         " байт), а на диске свободно " + ReadableSize(space.available));
+    const std::string sizes = ReadableSize(needed) + " (" + std::to_string(needed);
+    std::string english = "the drawing takes " + sizes + " bytes) and its disk has " +
+                          ReadableSize(space.available) + " free";
+    std::string russian =
+        "чертёж займёт " + sizes + " байт), а на диске свободно " + ReadableSize(space.available);
+    if (promised > 0) {
+        english += ", " + ReadableSize(promised) + " of it for the drawings still being written";
+        russian += ", из них " + ReadableSize(promised) + " нужны чертежам, которые ещё пишутся";
+    }
+    throw TFileError("Cannot write '" + output.name + "': " + english, TFileRole::frOutput,
+                     output.name, russian);
+}
+
+std::string TemporaryNameFor(const std::string& target) {
+    std::random_device random;
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(random()));
+    return target + suffix;
+}
+
+std::optional<std::string> TemporaryNameTarget(const std::string& fileName) {
+    // ".", the digits, ".tmp"
+    const std::size_t suffix = 1 + kHexDigits + kTemporaryEnd.size();
+    if (fileName.size() <= suffix || !fileName.ends_with(kTemporaryEnd))
+        return std::nullopt;
+    const std::size_t dot = fileName.size() - suffix;
+    const std::string_view digits = std::string_view(fileName).substr(dot + 1, kHexDigits);
+    if (fileName[dot] != '.' ||
+        digits.find_first_not_of("0123456789abcdef") != std::string_view::npos)
+        return std::nullopt;
+    return fileName.substr(0, dot);
 }
 
 TNamedTemporaryDrawing::TNamedTemporaryDrawing(const TOutputTarget& output)
     : name_(output.name), targetPath_(output.target) {
-    const fs::path temporary = TemporaryBeside(PathFromUtf8(targetPath_));
+    const fs::path temporary = TemporaryBeside(targetPath_);
     // The writer hands over large blocks: let them go straight to the system.
     stream_.rdbuf()->pubsetbuf(nullptr, 0);
     errno = 0;
@@ -186,11 +213,16 @@ void TNamedTemporaryDrawing::Commit() {
     temporaryPath_.clear();
 }
 
-TOutputFile::TOutputFile(const TOutputTarget& output, TPendingDrawings* drawings)
+TOutputFile::TOutputFile(const TOutputTarget& output, std::int64_t bytes,
+                         TPendingDrawings* drawings)
     : name_(output.name) {
+    if (drawings && !output.inPlace) {
+        pending_ = drawings->Create(output, bytes);
+        return;
+    }
     if (!output.inPlace) {
-        pending_ =
-            drawings ? drawings->Create(output) : std::make_unique<TNamedTemporaryDrawing>(output);
+        CheckRoomFor(output, bytes);
+        pending_ = std::make_unique<TNamedTemporaryDrawing>(output);
         return;
     }
     device_.rdbuf()->pubsetbuf(nullptr, 0);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace relief {
@@ -47,8 +48,18 @@ struct TOutputTarget {
 TOutputTarget ResolveOutput(const std::string& pathUtf8);
 
 /// Throws TFileError, with both sizes, when the target's file system has less room than
-/// `drawingBytes`; a device, or a system that cannot tell, is not checked.
-void CheckRoomFor(const TOutputTarget& output, std::int64_t drawingBytes);
+/// `drawingBytes` beyond `promisedBytes` (what other drawings being written there have still
+/// to write); a device, or a system that cannot tell, is not checked.
+void CheckRoomFor(const TOutputTarget& output, std::int64_t drawingBytes,
+                  std::int64_t promisedBytes = 0);
+
+/// "TARGET.xxxxxxxx.tmp", eight random hexadecimal digits: a name beside the target for its
+/// pending drawing.
+std::string TemporaryNameFor(const std::string& target);
+
+/// The name of the target whose temporary name (by TemporaryNameFor) `fileName` is, both
+/// without their folders; nothing when it is no such name.
+std::optional<std::string> TemporaryNameTarget(const std::string& fileName);
 
 /// A drawing being written where nobody sees it until it is complete; destroyed without a
 /// commit, it leaves nothing behind.
@@ -64,12 +75,14 @@ class TPendingDrawing : public TOutputSink {
 class TPendingDrawings {
   public:
     virtual ~TPendingDrawings() = default;
-    /// A pending drawing for `output`; throws TFileError naming it.
-    virtual std::unique_ptr<TPendingDrawing> Create(const TOutputTarget& output) = 0;
+    /// A pending drawing of `bytes` for `output`; throws TFileError naming it, with both sizes
+    /// when its file system has less room (CheckRoomFor).
+    virtual std::unique_ptr<TPendingDrawing> Create(const TOutputTarget& output,
+                                                    std::int64_t bytes) = 0;
 };
 
-/// The portable pending drawing: a temporary file beside the target, named "TARGET.xxxxxxxx.tmp",
-/// renamed over the target by Commit.
+/// The portable pending drawing: a temporary file beside the target, named by
+/// TemporaryNameFor, renamed over the target by Commit.
 class TNamedTemporaryDrawing : public TPendingDrawing {
   public:
     /// Creates the temporary file; throws TFileError naming the output.
@@ -95,9 +108,11 @@ class TNamedTemporaryDrawing : public TPendingDrawing {
 /// file; an existing device is written in place.
 class TOutputFile : public TOutputSink {
   public:
-    /// Creates the pending drawing (from `drawings`, else a named temporary file) or opens
-    /// the device; throws TFileError naming the output.
-    explicit TOutputFile(const TOutputTarget& output, TPendingDrawings* drawings = nullptr);
+    /// Creates the pending drawing of `bytes` (from `drawings`, else a named temporary file)
+    /// or opens the device; throws TFileError naming the output, with both sizes when its
+    /// file system has less room.
+    TOutputFile(const TOutputTarget& output, std::int64_t bytes,
+                TPendingDrawings* drawings = nullptr);
 
     void Write(const char* data, std::size_t size) override;
     /// Flushes and closes the file and puts it in place of the output; throws TFileError.

@@ -27,10 +27,9 @@ TExportResult RunExport(const TReliefSettings& settings, const TPicture8& pictur
     const TDrawingSize size =
         MeasureDrawing(settings, picture, pictureWidth, pictureHeight,
                        MeasureTemplateCopy(templateFile.Stream(), templateFile.Path()));
-    CheckRoomFor(target, size.bytes);
+    TOutputFile output(target, size.bytes, drawings);
     if (progress)
         progress->Expect(size.bytes);
-    TOutputFile output(target, drawings);
     TDxfWriter writer(output, picture.Height(), settings.scale, settings.decimalSeparator);
     if (lines) {
         const double step = CheckedLineStep(

@@ -338,10 +338,9 @@ TExportResult RunMeshExport(const TReliefSettings& settings, const TMeshOptions&
         }
     }
     const std::int64_t bytes = StlFileBytes(triangles);
-    CheckRoomFor(target, bytes);
+    TOutputFile output(target, bytes, drawings);
     if (progress)
         progress->Expect(bytes);
-    TOutputFile output(target, drawings);
     TStlWriter stl(output, static_cast<std::uint32_t>(triangles));
     WriteSurface(stl, grid, progress);
     if (options.base)

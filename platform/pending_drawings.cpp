@@ -1,7 +1,11 @@
 #include "pending_drawings.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
+
+#include "utf8_path.h"
 
 namespace fs = std::filesystem;
 
@@ -37,10 +41,111 @@ class TSystemPendingDrawings::TNamedDrawing : public TPendingDrawing {
     std::string path_;
 };
 
-std::unique_ptr<TPendingDrawing> TSystemPendingDrawings::Create(const TOutputTarget& output) {
-    if (auto unnamed = unnamedFiles_ ? CreateUnnamed(output) : nullptr)
-        return unnamed;
+/// A drawing whose room on its file system is kept for it until it is committed or dropped:
+/// the bytes it has written are taken from the free room already, the rest are promised.
+class TSystemPendingDrawings::TReservedDrawing : public TPendingDrawing {
+  public:
+    TReservedDrawing(TSystemPendingDrawings& owner, const TOutputTarget& output, std::int64_t bytes)
+        : owner_(owner), fileSystem_(FileSystemOf(output.target)), bytes_(bytes) {
+        {
+            const std::lock_guard lock(owner_.roomMutex_);
+            CheckRoomFor(output, bytes_, owner_.PromisedOn(fileSystem_));
+            owner_.reserved_.insert(this);
+        }
+        try {
+            drawing_ = owner_.CreateDrawing(output);
+        } catch (...) {
+            Release();
+            throw;
+        }
+    }
+    ~TReservedDrawing() override {
+        drawing_.reset();
+        Release();
+    }
+    TReservedDrawing(const TReservedDrawing&) = delete;
+    TReservedDrawing& operator=(const TReservedDrawing&) = delete;
+
+    void Write(const char* data, std::size_t size) override {
+        drawing_->Write(data, size);
+        written_.fetch_add(static_cast<std::int64_t>(size), std::memory_order_relaxed);
+    }
+    void Commit() override {
+        drawing_->Commit();
+        Release();
+    }
+
+    const std::string& FileSystem() const { return fileSystem_; }
+    std::int64_t StillToWrite() const {
+        return std::max<std::int64_t>(0, bytes_ - written_.load(std::memory_order_relaxed));
+    }
+
+  private:
+    void Release() {
+        const std::lock_guard lock(owner_.roomMutex_);
+        owner_.reserved_.erase(this);
+    }
+
+    TSystemPendingDrawings& owner_;
+    std::string fileSystem_;
+    std::int64_t bytes_;
+    std::atomic<std::int64_t> written_{0};
+    std::unique_ptr<TPendingDrawing> drawing_;
+};
+
+TSystemPendingDrawings::TSystemPendingDrawings(bool unnamedFiles)
+    : unnamedFiles_(unnamedFiles), start_(std::chrono::system_clock::now()) {}
+
+std::unique_ptr<TPendingDrawing> TSystemPendingDrawings::Create(const TOutputTarget& output,
+                                                                std::int64_t bytes) {
+    // A killed run's drawing may hold the room this one needs.
+    RemoveStaleFiles(output);
+    return std::make_unique<TReservedDrawing>(*this, output, bytes);
+}
+
+std::unique_ptr<TPendingDrawing> TSystemPendingDrawings::CreateDrawing(
+    const TOutputTarget& output) {
+    if (auto own = CreateOwn(output))
+        return own;
     return std::make_unique<TNamedDrawing>(*this, output);
+}
+
+std::int64_t TSystemPendingDrawings::PromisedOn(const std::string& fileSystem) const {
+    std::int64_t promised = 0;
+    for (const TReservedDrawing* drawing : reserved_) {
+        if (drawing->FileSystem() == fileSystem)
+            promised += drawing->StillToWrite();
+    }
+    return promised;
+}
+
+void TSystemPendingDrawings::RemoveStaleFiles(const TOutputTarget& output) {
+    const fs::path target = PathFromUtf8(output.target);
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const std::string targetName = Utf8FromPath(target.filename());
+    std::vector<std::string> names;
+    {
+        const std::lock_guard lock(staleMutex_);
+        // A batch writes many drawings into one folder: it is read once. Files that appear
+        // later are younger than this run and never stale to it.
+        const auto [candidates, unread] = staleCandidates_.try_emplace(Utf8FromPath(folder));
+        if (unread) {
+            std::error_code error;
+            for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+                const std::string name = Utf8FromPath(entry.path().filename());
+                if (TemporaryNameTarget(name))
+                    candidates->second.insert(name);
+            }
+        }
+        std::erase_if(candidates->second, [&](const std::string& name) {
+            if (TemporaryNameTarget(name) != targetName)
+                return false;
+            names.push_back(name);
+            return true;
+        });
+    }
+    for (const std::string& name : names)
+        RemoveIfStale(Utf8FromPath(folder / PathFromUtf8(name)));
 }
 
 void TSystemPendingDrawings::RemoveAllAndExit(int status) {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -14,12 +18,17 @@ namespace relief::platform {
 /// nothing is left behind even when the process is killed or the power fails; elsewhere, or
 /// on a file system that cannot, to a named temporary file beside the output. Every named
 /// temporary file is known until it is renamed or removed, so an interruption can remove it.
+/// The drawings made here share the free room of their file systems.
 class TSystemPendingDrawings : public TPendingDrawings {
   public:
     /// `unnamedFiles` false: named temporary files everywhere.
-    explicit TSystemPendingDrawings(bool unnamedFiles = true) : unnamedFiles_(unnamedFiles) {}
+    explicit TSystemPendingDrawings(bool unnamedFiles = true);
 
-    std::unique_ptr<TPendingDrawing> Create(const TOutputTarget& output) override;
+    /// First removes the temporary files that killed runs left beside the output (see
+    /// RemoveIfStale), then refuses the drawing when its file system lacks room for it beside
+    /// what the other drawings made here and still pending there have yet to write.
+    std::unique_ptr<TPendingDrawing> Create(const TOutputTarget& output,
+                                            std::int64_t bytes) override;
 
     /// Removes every temporary file that has a name, keeps any from appearing or being renamed
     /// into place, and ends the process with `status` without running destructors (the other
@@ -27,18 +36,40 @@ class TSystemPendingDrawings : public TPendingDrawings {
     [[noreturn]] void RemoveAllAndExit(int status);
 
   private:
-    class TUnnamedDrawing;
     class TNamedDrawing;
+    class TFileDrawing;
+    class TReservedDrawing;
 
-    /// A drawing in a file without a name until committed, or null where the system or the
-    /// output's file system offers none.
-    std::unique_ptr<TPendingDrawing> CreateUnnamed(const TOutputTarget& output);
+    /// A drawing of this system's own kind, or null where it has none (a portable named
+    /// temporary file is then used).
+    std::unique_ptr<TPendingDrawing> CreateOwn(const TOutputTarget& output);
+    /// The drawing that Create reserves room for.
+    std::unique_ptr<TPendingDrawing> CreateDrawing(const TOutputTarget& output);
+    /// Removes, once per folder and target, the temporary files of the target's name left by
+    /// earlier runs.
+    void RemoveStaleFiles(const TOutputTarget& output);
+    /// Removes the file at `path`, named as a temporary file, when it is a regular file of
+    /// this user's, last written before this object was made, and no process still writes
+    /// it; leaves anything else alone.
+    void RemoveIfStale(const std::string& path) const;
+    /// Names the file system the target lies on: drawings there share its room.
+    static std::string FileSystemOf(const std::string& target);
+    /// What the pending drawings on `fileSystem` have still to write; under roomMutex_.
+    std::int64_t PromisedOn(const std::string& fileSystem) const;
 
     // Held while a temporary file is created, named, renamed or removed, and for good once the
     // process is to end: a file is then either known here or never appears.
     std::mutex mutex_;
     std::set<std::string> named_;
     bool unnamedFiles_;
+
+    std::chrono::system_clock::time_point start_;
+    std::mutex staleMutex_;
+    // Per folder, the names there that look like temporary files and were not yet examined.
+    std::map<std::string, std::set<std::string>> staleCandidates_;
+
+    std::mutex roomMutex_;
+    std::set<const TReservedDrawing*> reserved_;
 };
 
 }  // namespace relief::platform

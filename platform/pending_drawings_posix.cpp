@@ -1,70 +1,96 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <random>
 
 #include "errors.h"
 #include "pending_drawings.h"
 
-#ifdef __linux__
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 namespace fs = std::filesystem;
 
 namespace relief::platform {
-
-#ifdef __linux__
-
 namespace {
 
 std::string SystemError() {
     return std::strerror(errno);
 }
 
-/// A name beside the target that no other file has yet, for the moment between naming the
-/// drawing and renaming it over the target.
-std::string TemporaryName(const std::string& target) {
-    std::random_device random;
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(random()));
-    return target + suffix;
+[[noreturn]] void Fail(const std::string& action, const std::string& name) {
+    const std::string reason = SystemError();
+    throw TFileError("Cannot " + action + " '" + name + "': " + reason, TFileRole::frOutput, name,
+                     reason);
 }
+
+std::chrono::system_clock::time_point ModificationTime(const struct stat& file) {
+#ifdef __APPLE__
+    const timespec& time = file.st_mtimespec;
+#else
+    const timespec& time = file.st_mtim;
+#endif
+    return std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec)));
+}
+
+/// The open file's name in /proc, which lets Linux give a name to a file that has none.
+std::string ProcPath(int file) {
+    return "/proc/self/fd/" + std::to_string(file);
+}
+
+#ifdef __linux__
+/// A file without a name in the target's folder, or -1 when the system or the file system
+/// offers none.
+int OpenUnnamed(const std::string& target) {
+    std::string folder = fs::path(target).parent_path().string();
+    if (folder.empty())
+        folder = ".";
+    const int file = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (file < 0)
+        return -1;
+    // Naming it later goes through /proc; without it the file could never be named.
+    if (access(ProcPath(file).c_str(), F_OK) != 0) {
+        close(file);
+        return -1;
+    }
+    return file;
+}
+#endif
 
 }  // namespace
 
-/// A file with no name in the target's folder until Commit links it in: closed unnamed, the
-/// system frees it.
-class TSystemPendingDrawings::TUnnamedDrawing : public TPendingDrawing {
+/// A drawing in a file of its own: without a name in the target's folder until Commit links
+/// it in (closed unnamed, the system frees it), or under a temporary name beside the target.
+/// Either is locked while it is written, so that another run never takes it for one that a
+/// killed run left behind.
+class TSystemPendingDrawings::TFileDrawing : public TPendingDrawing {
   public:
-    TUnnamedDrawing(TSystemPendingDrawings& owner, const TOutputTarget& output, int file)
-        : owner_(owner), name_(output.name), target_(output.target), file_(file) {}
-    ~TUnnamedDrawing() override {
+    /// Takes `file`, named `temporary` (empty: unnamed, and so known to nobody else yet).
+    TFileDrawing(TSystemPendingDrawings& owner, const TOutputTarget& output, int file,
+                 std::string temporary)
+        : owner_(owner),
+          name_(output.name),
+          target_(output.target),
+          file_(file),
+          temporary_(std::move(temporary)) {
+        // A file system without locks leaves the file unlocked, and other runs then leave it
+        // alone.
+        flock(file_, LOCK_EX | LOCK_NB);
+    }
+    ~TFileDrawing() override {
+        if (!temporary_.empty()) {
+            const std::lock_guard lock(owner_.mutex_);
+            unlink(temporary_.c_str());
+            owner_.named_.erase(temporary_);
+        }
         if (file_ >= 0)
             close(file_);
     }
-    TUnnamedDrawing(const TUnnamedDrawing&) = delete;
-    TUnnamedDrawing& operator=(const TUnnamedDrawing&) = delete;
-
-    /// The unnamed file in the target's folder, or -1 when the system or the file system does
-    /// not offer one (the caller then names a temporary file).
-    static int Open(const std::string& target) {
-        std::string folder = fs::path(target).parent_path().string();
-        if (folder.empty())
-            folder = ".";
-        const int file = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-        if (file < 0)
-            return -1;
-        // Naming it later goes through /proc; without it the file could never be named.
-        if (access(ProcPath(file).c_str(), F_OK) != 0) {
-            close(file);
-            return -1;
-        }
-        return file;
-    }
+    TFileDrawing(const TFileDrawing&) = delete;
+    TFileDrawing& operator=(const TFileDrawing&) = delete;
 
     void Write(const char* data, std::size_t size) override {
         while (size > 0) {
@@ -72,7 +98,7 @@ class TSystemPendingDrawings::TUnnamedDrawing : public TPendingDrawing {
             if (written < 0 && errno == EINTR)
                 continue;
             if (written < 0)
-                Fail("write");
+                Fail("write", name_);
             data += written;
             size -= static_cast<std::size_t>(written);
         }
@@ -81,66 +107,118 @@ class TSystemPendingDrawings::TUnnamedDrawing : public TPendingDrawing {
     void Commit() override {
         // A drawing that replaces another keeps the other's permissions.
         struct stat previous {};
-        if (stat(target_.c_str(), &previous) == 0)
+        const bool replaces = stat(target_.c_str(), &previous) == 0;
+        if (replaces)
             fchmod(file_, previous.st_mode & 07777);
+        // Some file systems report a failed write only when a descriptor of the file is
+        // closed: one is, while the drawing can still be dropped.
+        const int check = dup(file_);
+        if (check < 0 || close(check) != 0)
+            Fail("write", name_);
         const std::lock_guard lock(owner_.mutex_);
-        std::string named;
-        for (;;) {
-            named = TemporaryName(target_);
-            if (linkat(AT_FDCWD, ProcPath(file_).c_str(), AT_FDCWD, named.c_str(),
-                       AT_SYMLINK_FOLLOW) == 0)
-                break;
-            if (errno != EEXIST)
-                Fail("write");
-        }
-        owner_.named_.insert(named);
-        auto undo = [&](const char* action) {
-            const std::string reason = SystemError();
-            unlink(named.c_str());
-            owner_.named_.erase(named);
-            throw TFileError(std::string("Cannot ") + action + " '" + name_ + "': " + reason,
-                             TFileRole::frOutput, name_, reason);
-        };
-        const int file = file_;
+        if (temporary_.empty())
+            LinkIntoPlace(replaces);
+        else
+            RenameIntoPlace(temporary_);
+        close(file_);
         file_ = -1;
-        // Some file systems report a failed write only when the file is closed.
-        if (close(file) != 0)
-            undo("write");
-        if (rename(named.c_str(), target_.c_str()) != 0)
-            undo("replace");
-        owner_.named_.erase(named);
     }
 
   private:
-    static std::string ProcPath(int file) { return "/proc/self/fd/" + std::to_string(file); }
+    /// Names the unnamed file as the target. Nothing lies between the drawing's first name and
+    /// its last but the two calls that have to.
+    void LinkIntoPlace(bool replaces) {
+        const std::string file = ProcPath(file_);
+        // Without a drawing to replace, the file takes its final name at once; one that
+        // appeared meanwhile is replaced as usual.
+        if (!replaces &&
+            linkat(AT_FDCWD, file.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return;
+        if (!replaces && errno != EEXIST)
+            Fail("write", name_);
+        // The system cannot name a file over another: it takes a temporary name first.
+        std::string named;
+        for (;;) {
+            named = TemporaryNameFor(target_);
+            if (linkat(AT_FDCWD, file.c_str(), AT_FDCWD, named.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                break;
+            if (errno != EEXIST)
+                Fail("write", name_);
+        }
+        owner_.named_.insert(named);
+        RenameIntoPlace(named);
+    }
 
-    [[noreturn]] void Fail(const std::string& action) const {
-        const std::string reason = SystemError();
-        throw TFileError("Cannot " + action + " '" + name_ + "': " + reason, TFileRole::frOutput,
-                         name_, reason);
+    /// Renames the file's temporary name over the target; removes it when that fails.
+    void RenameIntoPlace(const std::string& named) {
+        if (rename(named.c_str(), target_.c_str()) != 0) {
+            const int error = errno;
+            unlink(named.c_str());
+            owner_.named_.erase(named);
+            if (named == temporary_)
+                temporary_.clear();
+            errno = error;
+            Fail("replace", name_);
+        }
+        owner_.named_.erase(named);
+        if (named == temporary_)
+            temporary_.clear();
     }
 
     TSystemPendingDrawings& owner_;
     std::string name_;
     std::string target_;
     int file_;
+    std::string temporary_;
 };
 
-std::unique_ptr<TPendingDrawing> TSystemPendingDrawings::CreateUnnamed(
-    const TOutputTarget& output) {
-    const int file = TUnnamedDrawing::Open(output.target);
-    if (file < 0)
-        return nullptr;
-    return std::make_unique<TUnnamedDrawing>(*this, output, file);
-}
-
-#else
-
-// No other POSIX system names a file after writing it.
-std::unique_ptr<TPendingDrawing> TSystemPendingDrawings::CreateUnnamed(const TOutputTarget&) {
-    return nullptr;
-}
-
+std::unique_ptr<TPendingDrawing> TSystemPendingDrawings::CreateOwn(const TOutputTarget& output) {
+#ifdef __linux__
+    if (unnamedFiles_) {
+        if (const int file = OpenUnnamed(output.target); file >= 0)
+            return std::make_unique<TFileDrawing>(*this, output, file, std::string());
+    }
 #endif
+    const std::lock_guard lock(mutex_);
+    for (;;) {
+        std::string temporary = TemporaryNameFor(output.target);
+        const int file = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (file < 0 && errno == EEXIST)
+            continue;
+        if (file < 0)
+            Fail("write", output.name);
+        named_.insert(temporary);
+        return std::make_unique<TFileDrawing>(*this, output, file, std::move(temporary));
+    }
+}
+
+void TSystemPendingDrawings::RemoveIfStale(const std::string& path) const {
+    // Opened without following a link or waiting for a pipe's writer, and examined open: the
+    // name may change hands at any moment.
+    const int file = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (file < 0)
+        return;
+    struct stat opened {};
+    // Its writer holds the lock until the end, even a run that started before this one and
+    // has not written for a while (stopped by Ctrl-Z).
+    const bool stale = fstat(file, &opened) == 0 && S_ISREG(opened.st_mode) &&
+                       opened.st_uid == geteuid() && ModificationTime(opened) < start_ &&
+                       flock(file, LOCK_EX | LOCK_NB) == 0;
+    struct stat named {};
+    if (stale && lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+        named.st_ino == opened.st_ino)
+        unlink(path.c_str());
+    close(file);
+}
+
+std::string TSystemPendingDrawings::FileSystemOf(const std::string& target) {
+    std::string folder = fs::path(target).parent_path().string();
+    if (folder.empty())
+        folder = ".";
+    struct stat status {};
+    if (stat(folder.c_str(), &status) != 0)
+        return folder;
+    return std::to_string(status.st_dev);
+}
 
 }  // namespace relief::platform

@@ -25,12 +25,12 @@ TEST(PendingDrawingsTest, EitherKindLeavesNothingUntilCommittedThenReplacesTheTa
         platform::TSystemPendingDrawings drawings(unnamed);
         const TOutputTarget output{"out.dxf", (folder / "out.dxf").string()};
         {
-            const auto abandoned = drawings.Create(output);
+            const auto abandoned = drawings.Create(output, 3);
             abandoned->Write("NEW", 3);
         }
         EXPECT_EQ(folder.Names(), std::vector<std::string>{"out.dxf"});
         EXPECT_EQ(ReadFile(folder / "out.dxf"), "OLD");
-        const auto drawing = drawings.Create(output);
+        const auto drawing = drawings.Create(output, 3);
         drawing->Write("NEW", 3);
         drawing->Commit();
         EXPECT_EQ(folder.Names(), std::vector<std::string>{"out.dxf"});
@@ -43,7 +43,7 @@ TEST(PendingDrawingsTest, EitherKindLeavesNothingUntilCommittedThenReplacesTheTa
 TEST(PendingDrawingsDeathTest, EndingTheProcessRemovesNamedTemporaryFiles) {
     test::TTempFolder folder;
     platform::TSystemPendingDrawings drawings(false);
-    const auto drawing = drawings.Create({"out.dxf", (folder / "out.dxf").string()});
+    const auto drawing = drawings.Create({"out.dxf", (folder / "out.dxf").string()}, 7);
     drawing->Write("PARTIAL", 7);
     ASSERT_EQ(folder.Names().size(), 1u);
     EXPECT_EXIT(drawings.RemoveAllAndExit(143), testing::ExitedWithCode(143), "");
