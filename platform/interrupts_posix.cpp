@@ -12,8 +12,16 @@ void ExitCleanlyOnInterrupt(TSystemPendingDrawings& drawings) {
     // takes them with sigwait: removing files takes locks, which a signal handler cannot.
     sigset_t signals;
     sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
+    bool any = false;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction current {};
+        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+            continue;
+        sigaddset(&signals, signal);
+        any = true;
+    }
+    if (!any)
+        return;
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::thread([&drawings, signals] {
         int signal = 0;
