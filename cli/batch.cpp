@@ -71,6 +71,7 @@ int ConvertAll(const TCliRequest& request, const std::string& defaultTemplate, s
 
     // Report in the order given, each line as soon as it and all before it are done.
     int status = kExitSuccess;
+    std::optional<std::size_t> firstLost;  // the first success the standard output refused
     for (std::size_t i = 0; i < pictures.size(); ++i) {
         std::unique_lock lock(mutex);
         finished.wait(lock, [&] { return outcomes[i].has_value(); });
@@ -84,7 +85,15 @@ int ConvertAll(const TCliRequest& request, const std::string& defaultTemplate, s
             bar->Report(stream, line);
         else
             stream << line << std::endl;
+        if (succeeded && !out && !firstLost)
+            firstLost = i;
         status = std::max(status, outcome.exitCode);
+    }
+    // A reader that went away (a pipe into `head`) loses the report, not the drawings: the
+    // exit status still tells of them.
+    if (firstLost) {
+        err << "reliefdxf-cli: the standard output was closed: the report is lost from '"
+            << pictures[*firstLost] << "' on" << std::endl;
     }
     return status;
 }

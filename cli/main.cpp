@@ -5,11 +5,13 @@
 #include "own_program.h"
 #include "pending_drawings.h"
 #include "run_command_line.h"
+#include "standard_streams.h"
 
 // Reads BMP pictures itself and starts without loading Qt, which takes longer than converting
 // a small picture. A request that needs Qt's picture readers or the view's image writer runs
 // the Qt build of the same command line in its place.
 int main(int argc, char** argv) {
+    relief::platform::GuardStandardStreams();
     relief::platform::UseLargePagesForBlocks();
     const std::vector<std::string> arguments = relief::platform::CommandLineArguments(argc, argv);
     const relief::cli::TParsedCommandLine parsed = relief::cli::ParseCommandLine(arguments);

@@ -9,10 +9,12 @@
 #include "qt_picture_formats.h"
 #include "render_view.h"
 #include "run_command_line.h"
+#include "standard_streams.h"
 
 // The command line with Qt's picture readers and the view's image writer: reliefdxf-cli runs
 // it in its own place for what it cannot do without Qt.
 int main(int argc, char** argv) {
+    relief::platform::GuardStandardStreams();
     relief::platform::UseLargePagesForBlocks();
     relief::platform::TSystemPendingDrawings drawings;
     relief::platform::ExitCleanlyOnInterrupt(drawings);
