@@ -254,8 +254,8 @@ void ReadAt(TByteSource& file, std::int64_t at, char* into, std::size_t size) {
 }
 
 /// Decodes rows stored as they are from the picture's top row down, a mebibyte of them at a
-/// time, telling `arrival` after each band: a reader can take the top rows while the rest are
-/// decoded. A file stored bottom-up is read band by band from its end.
+/// time, telling `arrival` after each band but the last: a reader can take the top rows while
+/// the rest are decoded. A file stored bottom-up is read band by band from its end.
 void DecodeRawRows(const TBmpLayout& layout, const std::array<TRgb, 256>& palette,
                    TByteSource& file, TPicture8& picture, TLoadProgress* progress,
                    TRowsArrival* arrival) {
@@ -278,7 +278,8 @@ void DecodeRawRows(const TBmpLayout& layout, const std::array<TRgb, 256>& palett
             decode(band.get() + static_cast<std::size_t>(stored - firstStored) * stride,
                    picture.Row(y));
         }
-        if (arrival)
+        // The last band arrives once the file is known to be unchanged.
+        if (arrival && top + rows < height)
             arrival->Arrive(top + rows);
     }
 }
@@ -412,13 +413,14 @@ TPicture8 BmpCanvas(const TBmpLayout& layout) {
 void DecodeBmpInto(const TBmpLayout& layout, TBmpCoding coding, TByteSource& file,
                    TPicture8& picture, TLoadProgress* progress, TRowsArrival* arrival) {
     const std::array<TRgb, 256> palette = ReadPalette(layout, file);
-    if (coding == TBmpCoding::bcRaw) {
+    if (coding == TBmpCoding::bcRaw)
         DecodeRawRows(layout, palette, file, picture, progress, arrival);
-    } else {
+    else
         DecodeRuns(layout, coding, palette, file, picture, progress);
-        if (arrival)
-            arrival->Arrive(picture.Height());
-    }
+    // A reader must never take a picture mixed from two versions of its file.
+    file.CheckUnchanged();
+    if (arrival)
+        arrival->Arrive(picture.Height());
     Report(progress, 1);
 }
 

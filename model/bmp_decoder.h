@@ -24,7 +24,8 @@ TPicture8 BmpCanvas(const TBmpLayout& layout);
 
 /// DecodeBmp into `picture` (from BmpCanvas), telling `arrival`, when given, as rows from the
 /// top are written: band by band for pixels stored as rows, all at the end for run-length
-/// data.
+/// data. The last rows are told of, and the decoding ends, only once `file` is found
+/// unchanged (it throws TFileError otherwise).
 void DecodeBmpInto(const TBmpLayout& layout, TBmpCoding coding, TByteSource& file,
                    TPicture8& picture, TLoadProgress* progress, TRowsArrival* arrival);
 

@@ -18,6 +18,9 @@ class TByteSource {
     /// Copies up to `size` of the next bytes into `into`; returns how many, 0 only at the end.
     /// Throws TFileError when the file cannot be read.
     virtual std::size_t Read(char* into, std::size_t size) = 0;
+    /// Throws TFileError when the file was changed since it was opened, so that what was read
+    /// may mix two versions; bytes in memory never change.
+    virtual void CheckUnchanged() const {}
 };
 
 /// Bytes held in memory as a source.

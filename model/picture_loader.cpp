@@ -44,16 +44,18 @@ std::string SystemReason() {
 /// An open file as a source of bytes.
 class TFileBytes : public TByteSource {
   public:
-    TFileBytes(const std::string& pathUtf8, const std::string& name) : name_(name) {
+    TFileBytes(const std::string& pathUtf8, const std::string& name)
+        : path_(PathFromUtf8(pathUtf8)), name_(name) {
         errno = 0;
-        file_.open(PathFromUtf8(pathUtf8), std::ios::binary);
+        file_.open(path_, std::ios::binary);
         if (!file_.is_open()) {
             const std::string reason = SystemReason();
             FailPictureLoad(name, reason, reason);
         }
         std::error_code error;
-        size_ =
-            static_cast<std::int64_t>(std::filesystem::file_size(PathFromUtf8(pathUtf8), error));
+        size_ = static_cast<std::int64_t>(std::filesystem::file_size(path_, error));
+        if (!error)
+            modified_ = std::filesystem::last_write_time(path_, error);
         if (error)
             FailPictureLoad(name, "it cannot be read: " + error.message(), error.message());
     }
@@ -71,11 +73,23 @@ class TFileBytes : public TByteSource {
         // A short read at the end sets the stream's failure too; the next Seek clears it.
         return static_cast<std::size_t>(file_.gcount());
     }
+    void CheckUnchanged() const override {
+        // Written in place while it was read, the file may have given rows of both versions.
+        // A change within the file system's clock tick that keeps the size goes unseen.
+        std::error_code error;
+        const auto size = static_cast<std::int64_t>(std::filesystem::file_size(path_, error));
+        const bool same =
+            !error && size == size_ && std::filesystem::last_write_time(path_, error) == modified_;
+        if (!same || error)
+            FailPictureLoad(name_, "it changed while it was read", "он изменился, пока его читали");
+    }
 
   private:
+    std::filesystem::path path_;
     std::ifstream file_;
-    const std::string& name_;
+    std::string name_;
     std::int64_t size_ = 0;
+    std::filesystem::file_time_type modified_;
 };
 
 /// Opening a FIFO or a device blocks or never ends: only regular files are pictures. A path
@@ -120,7 +134,9 @@ TPicture8 DecodeOtherFormat(TByteSource& bytes, const std::string& name) {
     if (!decoder)
         FailPictureLoad(name, "it is not a picture in a format this program reads");
     bytes.Seek(0);
-    return decoder(bytes, name);
+    TPicture8 picture = decoder(bytes, name);
+    bytes.CheckUnchanged();
+    return picture;
 }
 
 /// What `decode` returns; a fault in the file's bytes or a lack of memory becomes the
@@ -134,6 +150,20 @@ auto NamingThePicture(const std::string& name, TDecode decode) {
     } catch (const std::bad_alloc&) {
         FailPictureLoad(name, "there is not enough memory for its pixels",
                         "не хватает памяти для его пикселей");
+    }
+}
+
+/// What `decode` returns; when it fails on a file that changed meanwhile, the change is the
+/// likelier cause and is what is reported.
+template <typename TDecode>
+auto CheckingForChanges(const TByteSource& bytes, TDecode decode) {
+    try {
+        return decode();
+    } catch (const TLoadCancelled&) {
+        throw;
+    } catch (const std::exception&) {
+        bytes.CheckUnchanged();
+        throw;
     }
 }
 
@@ -161,10 +191,12 @@ std::optional<TCheckedBmp> CheckedBmp(TByteSource& bytes, const std::string& nam
 /// The picture whose headers CheckedBmp read as `bmp`.
 TPicture8 DecodeChecked(TByteSource& bytes, const std::string& name,
                         const std::optional<TCheckedBmp>& bmp, TLoadProgress* progress) {
-    if (!bmp)
-        return DecodeOtherFormat(bytes, name);
-    return NamingThePicture(name,
-                            [&] { return DecodeBmp(bmp->layout, bmp->coding, bytes, progress); });
+    return CheckingForChanges(bytes, [&] {
+        if (!bmp)
+            return DecodeOtherFormat(bytes, name);
+        return NamingThePicture(
+            name, [&] { return DecodeBmp(bmp->layout, bmp->coding, bytes, progress); });
+    });
 }
 
 }  // namespace
@@ -188,15 +220,21 @@ void UseOtherPictureFormats(TOtherPictureDecoder decoder) {
     otherFormats.store(decoder);
 }
 
-TPicture8 LoadPicture(const std::string& pathUtf8, TLoadProgress* progress) {
+std::unique_ptr<TByteSource> OpenPictureFile(const std::string& pathUtf8) {
     CheckRegularFile(pathUtf8, pathUtf8);
-    TFileBytes bytes(pathUtf8, pathUtf8);
-    return DecodeChecked(bytes, pathUtf8, CheckedBmp(bytes, pathUtf8), progress);
+    return std::make_unique<TFileBytes>(pathUtf8, pathUtf8);
 }
 
-TArrivingPicture::TArrivingPicture(const std::string& pathUtf8) : name_(pathUtf8) {
-    CheckRegularFile(pathUtf8, name_);
-    bytes_ = std::make_unique<TFileBytes>(pathUtf8, name_);
+TPicture8 LoadPicture(const std::string& pathUtf8, TLoadProgress* progress) {
+    const std::unique_ptr<TByteSource> bytes = OpenPictureFile(pathUtf8);
+    return DecodeChecked(*bytes, pathUtf8, CheckedBmp(*bytes, pathUtf8), progress);
+}
+
+TArrivingPicture::TArrivingPicture(const std::string& pathUtf8)
+    : TArrivingPicture(OpenPictureFile(pathUtf8), pathUtf8) {}
+
+TArrivingPicture::TArrivingPicture(std::unique_ptr<TByteSource> bytes, const std::string& name)
+    : name_(name), bytes_(std::move(bytes)) {
     const std::optional<TCheckedBmp> bmp = CheckedBmp(*bytes_, name_);
     if (!bmp || bmp->coding != TBmpCoding::bcRaw) {
         picture_ = DecodeChecked(*bytes_, name_, bmp, nullptr);
@@ -206,8 +244,10 @@ TArrivingPicture::TArrivingPicture(const std::string& pathUtf8) : name_(pathUtf8
     picture_ = NamingThePicture(name_, [&] { return BmpCanvas(bmp->layout); });
     decoder_ = std::thread([this, layout = bmp->layout] {
         try {
-            NamingThePicture(name_, [&] {
-                DecodeBmpInto(layout, TBmpCoding::bcRaw, *bytes_, picture_, &stop_, &arrival_);
+            CheckingForChanges(*bytes_, [&] {
+                NamingThePicture(name_, [&] {
+                    DecodeBmpInto(layout, TBmpCoding::bcRaw, *bytes_, picture_, &stop_, &arrival_);
+                });
             });
         } catch (...) {
             arrival_.Fail(std::current_exception());
@@ -233,9 +273,8 @@ TPicture8 DecodePicture(std::string_view bytes, const std::string& name) {
 
 bool ReadsWithoutOtherFormats(const std::string& pathUtf8) {
     try {
-        CheckRegularFile(pathUtf8, pathUtf8);
-        TFileBytes bytes(pathUtf8, pathUtf8);
-        return bytes.Size() == 0 || OwnBmpLayout(bytes).has_value();
+        const std::unique_ptr<TByteSource> bytes = OpenPictureFile(pathUtf8);
+        return bytes->Size() == 0 || OwnBmpLayout(*bytes).has_value();
     } catch (const TFileError&) {
         return true;
     } catch (const TBmpFault&) {

@@ -15,18 +15,27 @@ namespace relief {
 
 /// Reads a picture file (recognised by its content) into a new picture; transparent pixels
 /// read as if laid over white. Throws TFileError naming the file when it is missing, not a
-/// regular file, unreadable, corrupt, or claims more than its size can hold; tells
+/// regular file, unreadable, corrupt, claims more than its size can hold, or changed while
+/// it was read; tells
 /// `progress`, when given, how far it has come (BMP files) and stops with TLoadCancelled
 /// when asked.
 TPicture8 LoadPicture(const std::string& pathUtf8, TLoadProgress* progress = nullptr);
 
+/// The picture file's bytes as the loaders read them; throws TFileError naming it when it is
+/// not a regular file or cannot be opened. CheckUnchanged refuses it once its size or
+/// modification time differ from when it was opened.
+std::unique_ptr<TByteSource> OpenPictureFile(const std::string& pathUtf8);
+
 /// A picture loaded as LoadPicture does, on a thread of its own, its rows arriving from the
 /// top: a BMP stored as rows can be read while it is decoded; any other picture arrives whole
-/// before the constructor returns.
+/// before the constructor returns. The last rows arrive only once the file is found unchanged.
 class TArrivingPicture {
   public:
     /// Throws TFileError as LoadPicture does, for whatever it finds before the pixels.
     explicit TArrivingPicture(const std::string& pathUtf8);
+    /// The same from the bytes of a file already open (OpenPictureFile); `name` stands for the
+    /// file in errors.
+    TArrivingPicture(std::unique_ptr<TByteSource> bytes, const std::string& name);
     /// Stops the decoding and waits for it.
     ~TArrivingPicture();
     TArrivingPicture(const TArrivingPicture&) = delete;
