@@ -18,8 +18,12 @@ int main(int argc, char** argv) {
     relief::platform::UseLargePagesForBlocks();
     relief::platform::TSystemPendingDrawings drawings;
     relief::platform::ExitCleanlyOnInterrupt(drawings);
-    // Qt finds its picture reader plugins through the application.
-    QCoreApplication application(argc, argv);
+    // Qt finds its picture reader plugins through the application. It takes the program's
+    // name alone: it would take arguments of its own out of the others, even after "--", and
+    // a picture named "-qmljsdebugger=a.png" would be lost.
+    int qtArgumentCount = 1;
+    char* qtArguments[] = {argv[0], nullptr};
+    QCoreApplication application(qtArgumentCount, qtArguments);
     // Qt takes the system's locale; messages keep writing numbers with "." as they do without
     // Qt.
     std::setlocale(LC_NUMERIC, "C");
