@@ -17,16 +17,10 @@ int main(int argc, char** argv) {
     const relief::cli::TParsedCommandLine parsed = relief::cli::ParseCommandLine(arguments);
     const std::string folder = relief::platform::ExecutableFolder();
     if (parsed.request && relief::cli::NeedsQtFormats(*parsed.request)) {
-        // Without the Qt build, such pictures are refused as a format this program cannot read.
-        const std::string qtProgram = relief::cli::FindQtProgram(folder);
-        if (!qtProgram.empty()) {
-            const int status = relief::platform::RunInstead(qtProgram, arguments);
-            if (status >= 0)
-                return status;
-            std::cerr << "reliefdxf-cli: cannot start '" << qtProgram
-                      << "', which reads pictures other than BMP\n";
-            return relief::cli::kExitError;
-        }
+        // Without the Qt build, the BMP pictures are still converted here; the others fail.
+        if (const std::optional<int> status =
+                relief::cli::RunQtProgramInstead(folder, arguments, std::cerr))
+            return *status;
     }
     relief::platform::TSystemPendingDrawings drawings;
     relief::platform::ExitCleanlyOnInterrupt(drawings);

@@ -1,11 +1,14 @@
 #include "run_command_line.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 
 #include "batch.h"
 #include "errors.h"
+#include "own_program.h"
 #include "picture_loader.h"
 #include "template_lookup.h"
 #include "terminal.h"
@@ -19,8 +22,11 @@ int RunCommandLine(const TParsedCommandLine& parsed, const std::string& programF
         (parsed.exitCode == kExitSuccess ? std::cout : std::cerr) << parsed.message;
         return parsed.exitCode;
     }
+    const TCliRequest& request = *parsed.request;
+    // Only a drawing copies the template: a mesh or a view alone does without one.
+    const bool writesDrawing = !request.meshPath && (!request.render || request.outputPath);
     std::string defaultTemplate;
-    if (!parsed.request->templatePath) {
+    if (!request.templatePath && writesDrawing) {
         try {
             defaultTemplate = FindTemplate(programFolder);
         } catch (const TFileError& error) {
@@ -28,9 +34,8 @@ int RunCommandLine(const TParsedCommandLine& parsed, const std::string& programF
             return kExitError;
         }
     }
-    const bool showProgress = !parsed.request->quiet && platform::IsTerminal(stderr);
-    return ConvertAll(*parsed.request, defaultTemplate, std::cout, std::cerr, showProgress,
-                      drawings);
+    const bool showProgress = !request.quiet && platform::IsTerminal(stderr);
+    return ConvertAll(request, defaultTemplate, std::cout, std::cerr, showProgress, drawings);
 }
 
 bool NeedsQtFormats(const TCliRequest& request) {
@@ -38,17 +43,30 @@ bool NeedsQtFormats(const TCliRequest& request) {
                                           ReadsWithoutOtherFormats);
 }
 
-std::string FindQtProgram(const std::string& programFolder) {
+std::optional<int> RunQtProgramInstead(const std::string& programFolder,
+                                       const std::vector<std::string>& arguments,
+                                       std::ostream& err) {
 #ifdef _WIN32
     constexpr const char8_t* kName = u8"reliefdxf-cli-qt.exe";
 #else
     constexpr const char8_t* kName = u8"reliefdxf-cli-qt";
 #endif
     const std::filesystem::path path = PathFromUtf8(programFolder) / kName;
+    const std::string program = Utf8FromPath(path);
     std::error_code error;
-    if (programFolder.empty() || !std::filesystem::is_regular_file(path, error))
-        return {};
-    return Utf8FromPath(path);
+    if (programFolder.empty() ||
+        !std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
+        err << "reliefdxf-cli: pictures other than BMP and --render views need '" << program
+            << "' beside this program, and it is missing\n";
+        return std::nullopt;
+    }
+    const int status = platform::RunInstead(program, arguments);
+    if (status >= 0)
+        return status;
+    const std::string reason = std::strerror(errno);
+    err << "reliefdxf-cli: cannot start '" << program
+        << "', which reads pictures other than BMP and draws --render views: " << reason << "\n";
+    return std::nullopt;
 }
 
 }  // namespace relief::cli

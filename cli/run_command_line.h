@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "command_line.h"
 #include "export_files.h"
@@ -17,8 +20,11 @@ int RunCommandLine(const TParsedCommandLine& parsed, const std::string& programF
 /// or a picture this program does not read itself (anything but BMP).
 bool NeedsQtFormats(const TCliRequest& request);
 
-/// The program built with Qt's picture readers, beside the one in `programFolder`; empty when
-/// it is not there.
-std::string FindQtProgram(const std::string& programFolder);
+/// Runs the program built with Qt's picture readers, beside the one in `programFolder`, in
+/// this one's place and returns the status it ends with; nothing, once `err` says why, when
+/// it is missing or cannot be started.
+std::optional<int> RunQtProgramInstead(const std::string& programFolder,
+                                       const std::vector<std::string>& arguments,
+                                       std::ostream& err);
 
 }  // namespace relief::cli

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 
@@ -37,11 +38,17 @@ std::string ExecutableFolder() {
 }
 
 int RunInstead(const std::string& program, const std::vector<std::string>& arguments) {
-    std::vector<char*> pointers;
-    for (const std::string& argument : arguments)
-        pointers.push_back(const_cast<char*>(argument.c_str()));
-    pointers.push_back(nullptr);
-    execv(program.c_str(), pointers.data());
+    int reason = 0;
+    {
+        std::vector<char*> pointers;
+        for (const std::string& argument : arguments)
+            pointers.push_back(const_cast<char*>(argument.c_str()));
+        pointers.push_back(nullptr);
+        execv(program.c_str(), pointers.data());
+        reason = errno;
+    }
+    // Kept past the release of the pointers, which may change it.
+    errno = reason;
     return -1;
 }
 
