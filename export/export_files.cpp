@@ -5,7 +5,6 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
-#include <string_view>
 #include <system_error>
 
 #include "errors.h"
@@ -29,13 +28,13 @@ const char* const kNotRegularFile = "это не обычный файл";
     throw TFileError("Cannot write '" + name + "': " + reason, TFileRole::frOutput, name, reason);
 }
 
-constexpr std::size_t kHexDigits = 8;
-constexpr std::string_view kTemporaryEnd = ".tmp";
-
-/// A name beside the target that no other file has yet.
+/// A name beside the target that no other file has yet; random, as the standard library
+/// cannot create a file only if it does not exist.
 fs::path TemporaryBeside(const std::string& target) {
+    std::random_device random;
     for (;;) {
-        const fs::path candidate = PathFromUtf8(TemporaryNameFor(target));
+        const fs::path candidate =
+            PathFromUtf8(TemporaryNameFor(target, static_cast<std::uint32_t>(random())));
         std::error_code error;
         if (!fs::exists(fs::symlink_status(candidate, error)))
             return candidate;
@@ -145,24 +144,10 @@ void CheckRoomFor(const TOutputTarget& output, std::int64_t drawingBytes,
                      output.name, russian);
 }
 
-std::string TemporaryNameFor(const std::string& target) {
-    std::random_device random;
+std::string TemporaryNameFor(const std::string& target, std::uint32_t number) {
     char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(random()));
+    std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(number));
     return target + suffix;
-}
-
-std::optional<std::string> TemporaryNameTarget(const std::string& fileName) {
-    // ".", the digits, ".tmp"
-    const std::size_t suffix = 1 + kHexDigits + kTemporaryEnd.size();
-    if (fileName.size() <= suffix || !fileName.ends_with(kTemporaryEnd))
-        return std::nullopt;
-    const std::size_t dot = fileName.size() - suffix;
-    const std::string_view digits = std::string_view(fileName).substr(dot + 1, kHexDigits);
-    if (fileName[dot] != '.' ||
-        digits.find_first_not_of("0123456789abcdef") != std::string_view::npos)
-        return std::nullopt;
-    return fileName.substr(0, dot);
 }
 
 TNamedTemporaryDrawing::TNamedTemporaryDrawing(const TOutputTarget& output)

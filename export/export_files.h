@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <fstream>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace relief {
@@ -53,13 +52,9 @@ TOutputTarget ResolveOutput(const std::string& pathUtf8);
 void CheckRoomFor(const TOutputTarget& output, std::int64_t drawingBytes,
                   std::int64_t promisedBytes = 0);
 
-/// "TARGET.xxxxxxxx.tmp", eight random hexadecimal digits: a name beside the target for its
-/// pending drawing.
-std::string TemporaryNameFor(const std::string& target);
-
-/// The name of the target whose temporary name (by TemporaryNameFor) `fileName` is, both
-/// without their folders; nothing when it is no such name.
-std::optional<std::string> TemporaryNameTarget(const std::string& fileName);
+/// "TARGET.xxxxxxxx.tmp", `number` in eight hexadecimal digits: a name beside the target for
+/// its pending drawing.
+std::string TemporaryNameFor(const std::string& target, std::uint32_t number);
 
 /// A drawing being written where nobody sees it until it is complete; destroyed without a
 /// commit, it leaves nothing behind.
@@ -82,7 +77,7 @@ class TPendingDrawings {
 };
 
 /// The portable pending drawing: a temporary file beside the target, named by
-/// TemporaryNameFor, renamed over the target by Commit.
+/// TemporaryNameFor with a random number, renamed over the target by Commit.
 class TNamedTemporaryDrawing : public TPendingDrawing {
   public:
     /// Creates the temporary file; throws TFileError naming the output.

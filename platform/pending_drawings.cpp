@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <vector>
-
-#include "utf8_path.h"
 
 namespace fs = std::filesystem;
 
@@ -117,35 +114,6 @@ std::int64_t TSystemPendingDrawings::PromisedOn(const std::string& fileSystem) c
             promised += drawing->StillToWrite();
     }
     return promised;
-}
-
-void TSystemPendingDrawings::RemoveStaleFiles(const TOutputTarget& output) {
-    const fs::path target = PathFromUtf8(output.target);
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const std::string targetName = Utf8FromPath(target.filename());
-    std::vector<std::string> names;
-    {
-        const std::lock_guard lock(staleMutex_);
-        // A batch writes many drawings into one folder: it is read once. Files that appear
-        // later are younger than this run and never stale to it.
-        const auto [candidates, unread] = staleCandidates_.try_emplace(Utf8FromPath(folder));
-        if (unread) {
-            std::error_code error;
-            for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
-                const std::string name = Utf8FromPath(entry.path().filename());
-                if (TemporaryNameTarget(name))
-                    candidates->second.insert(name);
-            }
-        }
-        std::erase_if(candidates->second, [&](const std::string& name) {
-            if (TemporaryNameTarget(name) != targetName)
-                return false;
-            names.push_back(name);
-            return true;
-        });
-    }
-    for (const std::string& name : names)
-        RemoveIfStale(Utf8FromPath(folder / PathFromUtf8(name)));
 }
 
 void TSystemPendingDrawings::RemoveAllAndExit(int status) {

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -25,8 +24,8 @@ class TSystemPendingDrawings : public TPendingDrawings {
     explicit TSystemPendingDrawings(bool unnamedFiles = true);
 
     /// First removes the temporary files that killed runs left beside the output (see
-    /// RemoveIfStale), then refuses the drawing when its file system lacks room for it beside
-    /// what the other drawings made here and still pending there have yet to write.
+    /// RemoveStaleFiles), then refuses the drawing when its file system lacks room for it
+    /// beside what the other drawings made here and still pending there have yet to write.
     std::unique_ptr<TPendingDrawing> Create(const TOutputTarget& output,
                                             std::int64_t bytes) override;
 
@@ -45,13 +44,10 @@ class TSystemPendingDrawings : public TPendingDrawings {
     std::unique_ptr<TPendingDrawing> CreateOwn(const TOutputTarget& output);
     /// The drawing that Create reserves room for.
     std::unique_ptr<TPendingDrawing> CreateDrawing(const TOutputTarget& output);
-    /// Removes, once per folder and target, the temporary files of the target's name left by
-    /// earlier runs.
-    void RemoveStaleFiles(const TOutputTarget& output);
-    /// Removes the file at `path`, named as a temporary file, when it is a regular file of
-    /// this user's, last written before this object was made, and no process still writes
-    /// it; leaves anything else alone.
-    void RemoveIfStale(const std::string& path) const;
+    /// Removes the temporary files of the output's name that killed runs left beside it: a
+    /// regular file of this user's, last written before this object was made, that no process
+    /// still writes. Leaves anything else alone.
+    void RemoveStaleFiles(const TOutputTarget& output) const;
     /// Names the file system the target lies on: drawings there share its room.
     static std::string FileSystemOf(const std::string& target);
     /// What the pending drawings on `fileSystem` have still to write; under roomMutex_.
@@ -64,9 +60,6 @@ class TSystemPendingDrawings : public TPendingDrawings {
     bool unnamedFiles_;
 
     std::chrono::system_clock::time_point start_;
-    std::mutex staleMutex_;
-    // Per folder, the names there that look like temporary files and were not yet examined.
-    std::map<std::string, std::set<std::string>> staleCandidates_;
 
     std::mutex roomMutex_;
     std::set<const TReservedDrawing*> reserved_;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 
@@ -24,6 +25,11 @@ std::string SystemError() {
     throw TFileError("Cannot " + action + " '" + name + "': " + reason, TFileRole::frOutput, name,
                      reason);
 }
+
+// The drawings of one output take the lowest free numbers: a killed run's leftover is found by
+// trying the first few names, however large the folder. Beyond these, as many drawings of one
+// output as would be written at once, it waits for a run with fewer.
+constexpr std::uint32_t kNumbersLookedAt = 16;
 
 std::chrono::system_clock::time_point ModificationTime(const struct stat& file) {
 #ifdef __APPLE__
@@ -138,8 +144,8 @@ class TSystemPendingDrawings::TFileDrawing : public TPendingDrawing {
             Fail("write", name_);
         // The system cannot name a file over another: it takes a temporary name first.
         std::string named;
-        for (;;) {
-            named = TemporaryNameFor(target_);
+        for (std::uint32_t number = 0;; ++number) {
+            named = TemporaryNameFor(target_, number);
             if (linkat(AT_FDCWD, file.c_str(), AT_FDCWD, named.c_str(), AT_SYMLINK_FOLLOW) == 0)
                 break;
             if (errno != EEXIST)
@@ -180,8 +186,8 @@ std::unique_ptr<TPendingDrawing> TSystemPendingDrawings::CreateOwn(const TOutput
     }
 #endif
     const std::lock_guard lock(mutex_);
-    for (;;) {
-        std::string temporary = TemporaryNameFor(output.target);
+    for (std::uint32_t number = 0;; ++number) {
+        std::string temporary = TemporaryNameFor(output.target, number);
         const int file = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (file < 0 && errno == EEXIST)
             continue;
@@ -192,23 +198,27 @@ std::unique_ptr<TPendingDrawing> TSystemPendingDrawings::CreateOwn(const TOutput
     }
 }
 
-void TSystemPendingDrawings::RemoveIfStale(const std::string& path) const {
-    // Opened without following a link or waiting for a pipe's writer, and examined open: the
-    // name may change hands at any moment.
-    const int file = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (file < 0)
-        return;
-    struct stat opened {};
-    // Its writer holds the lock until the end, even a run that started before this one and
-    // has not written for a while (stopped by Ctrl-Z).
-    const bool stale = fstat(file, &opened) == 0 && S_ISREG(opened.st_mode) &&
-                       opened.st_uid == geteuid() && ModificationTime(opened) < start_ &&
-                       flock(file, LOCK_EX | LOCK_NB) == 0;
-    struct stat named {};
-    if (stale && lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
-        named.st_ino == opened.st_ino)
-        unlink(path.c_str());
-    close(file);
+void TSystemPendingDrawings::RemoveStaleFiles(const TOutputTarget& output) const {
+    for (std::uint32_t number = 0; number < kNumbersLookedAt; ++number) {
+        const std::string path = TemporaryNameFor(output.target, number);
+        // Opened without following a link or waiting for a pipe's writer, and examined open:
+        // the name may change hands at any moment.
+        const int file =
+            open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (file < 0)
+            continue;
+        struct stat opened {};
+        // Its writer holds the lock until the end, even a run that started before this one
+        // and has not written for a while (stopped by Ctrl-Z).
+        const bool stale = fstat(file, &opened) == 0 && S_ISREG(opened.st_mode) &&
+                           opened.st_uid == geteuid() && ModificationTime(opened) < start_ &&
+                           flock(file, LOCK_EX | LOCK_NB) == 0;
+        struct stat named {};
+        if (stale && lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+            named.st_ino == opened.st_ino)
+            unlink(path.c_str());
+        close(file);
+    }
 }
 
 std::string TSystemPendingDrawings::FileSystemOf(const std::string& target) {
