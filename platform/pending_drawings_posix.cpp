@@ -156,7 +156,7 @@ class TSystemPendingDrawings::TFileDrawing : public TPendingDrawing {
     }
 
     /// Renames the file's temporary name over the target; removes it when that fails.
-    void RenameIntoPlace(const std::string& named) {
+    void RenameIntoPlace(std::string named) {
         if (rename(named.c_str(), target_.c_str()) != 0) {
             const int error = errno;
             unlink(named.c_str());
