@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <chrono>
+#include <functional>
 
 #include "errors.h"
 #include "picture_loader.h"
@@ -157,6 +159,31 @@ TEST(PngLayoutTest, TheLoaderReadsASoundPng) {
     const TPicture8 sound = DecodePicture(test::SmallPng(), "sound.png");
     EXPECT_EQ(sound.Width(), 3);
     EXPECT_EQ(sound.At(2, 1).b, 30);
+}
+
+// A picture that arrives whole is refused when it was rewritten while read, whether the rewrite
+// broke it or left the same bytes under a new time.
+TEST(PictureFormatsTest, APictureRewrittenWhileReadIsRefused) {
+    TTempFolder folder;
+    const std::filesystem::path path = folder / "picture.png";
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"the same bytes again", [&] { test::WriteFile(path, test::SmallPng()); }},
+        {"a byte overwritten", [&] { test::Overwrite(path, 40, "\x01"); }},
+    };
+    for (const auto& [what, rewrite] : cases) {
+        SCOPED_TRACE(what);
+        test::WriteFile(path, test::SmallPng());
+        std::filesystem::last_write_time(
+            path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+        try {
+            const TArrivingPicture arriving(
+                std::make_unique<test::TRewrittenWhileRead>(path, 0, rewrite), path.string());
+            ADD_FAILURE() << "loaded";
+        } catch (const TFileError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "Cannot load picture '" + path.string() + "': it changed while it was read");
+        }
+    }
 }
 
 }  // namespace

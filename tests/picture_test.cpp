@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 
 #include "errors.h"
 #include "picture_loader.h"
+#include "run_export.h"
 #include "test_support.h"
 
 namespace relief {
@@ -125,16 +129,26 @@ TEST(LoadPictureTest, TellsWhichPicturesItReadsWithoutOtherFormats) {
     }
 }
 
-// Rows arrive from the top a band at a time: pictures of several bands stored either way up
-// give what LoadPicture reads (formats that arrive whole: PictureFormatsTest).
-TEST(ArrivingPictureTest, GivesTheLoadedPixelsWhateverTheStorage) {
-    TTempFolder folder;
-    TPicture8 picture(701, 1500);  // 2104-byte rows: 498 to a band
+// 2104-byte rows in a 24-bit BMP: 498 to a band of a mebibyte.
+constexpr int kBandedWidth = 701;
+constexpr std::int64_t kBandBytes = 498 * 2104;
+
+/// A picture whose pixels differ from row to row and column to column.
+TPicture8 BandedPicture(int height) {
+    TPicture8 picture(kBandedWidth, height);
     for (int y = 0; y < picture.Height(); ++y) {
         for (int x = 0; x < picture.Width(); ++x)
             picture.At(x, y) = {static_cast<std::uint8_t>(x * 7 + y), static_cast<std::uint8_t>(y),
                                 static_cast<std::uint8_t>(x ^ y)};
     }
+    return picture;
+}
+
+// Rows arrive from the top a band at a time: pictures of several bands stored either way up
+// give what LoadPicture reads (formats that arrive whole: PictureFormatsTest).
+TEST(ArrivingPictureTest, GivesTheLoadedPixelsWhateverTheStorage) {
+    TTempFolder folder;
+    const TPicture8 picture = BandedPicture(1500);
     test::WriteBmp24(folder / "bottom-up.bmp", picture);
     // The same rows stored from the top, as a negative height says.
     const std::string bottomUp = test::ReadFile(folder / "bottom-up.bmp");
@@ -157,6 +171,47 @@ TEST(ArrivingPictureTest, GivesTheLoadedPixelsWhateverTheStorage) {
               test::PixelBytes(picture));
     // Left before its rows arrive, the load stops.
     const TArrivingPicture left((folder / "bottom-up.bmp").string());
+}
+
+// A picture rewritten in place while it is read would give a drawing mixed from both versions:
+// it is refused before its last rows arrive, and a drawing written from its rows as they came
+// leaves the previous one as it was.
+TEST(ArrivingPictureTest, APictureRewrittenWhileReadIsRefused) {
+    TTempFolder folder;
+    const std::filesystem::path path = folder / "rows.bmp";
+    test::WriteBmp24(path, BandedPicture(600));  // two bands
+    test::WriteFile(folder / "or.dxf", "HEAD\n  0\n");
+    const std::filesystem::path output = folder / "out.dxf";
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"left alone", nullptr},
+        {"overwritten", [&] { test::Overwrite(path, 100, "\x01\x02\x03"); }},
+        {"grown", [&] { std::ofstream(path, std::ios::app).write("\0\0\0\0", 4); }},
+    };
+    TReliefSettings settings;
+    settings.mode = TExportMode::emPixelPoints;  // writes each row as it arrives
+    for (const auto& [what, rewrite] : cases) {
+        SCOPED_TRACE(what);
+        // Set apart from the rewrite's time, whatever the file system's clock tick.
+        std::filesystem::last_write_time(
+            path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+        test::WriteFile(output, "OLD");
+        try {
+            const TArrivingPicture arriving(
+                std::make_unique<test::TRewrittenWhileRead>(path, kBandBytes, rewrite),
+                path.string());
+            const TPicture8& picture = arriving.Picture();
+            RunExport(settings, picture, picture.Width(), picture.Height(), output.string(),
+                      (folder / "or.dxf").string(), nullptr, nullptr, &arriving.Arrival());
+            EXPECT_FALSE(rewrite) << "exported";
+            EXPECT_NE(test::ReadFile(output), "OLD");
+        } catch (const TFileError& error) {
+            EXPECT_TRUE(rewrite) << error.what();
+            EXPECT_EQ(std::string(error.what()),
+                      "Cannot load picture '" + path.string() + "': it changed while it was read");
+            EXPECT_EQ(test::ReadFile(output), "OLD");
+        }
+        EXPECT_EQ(folder.Names(), (std::vector<std::string>{"or.dxf", "out.dxf", "rows.bmp"}));
+    }
 }
 
 }  // namespace

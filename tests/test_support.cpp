@@ -5,9 +5,11 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <utility>
 
 #include "dxf_writer.h"
 #include "line_profiles.h"
+#include "picture_loader.h"
 
 namespace fs = std::filesystem;
 
@@ -97,6 +99,24 @@ std::string SmallPng() {
         "89 50 4e 47 0d 0a 1a 0a 00 00 00 0d 49 48 44 52 00 00 00 03 00 00 00 02 08 02 00 00 00 "
         "12 16 f1 4d 00 00 00 10 49 44 41 54 78 da 63 e0 12 91 83 20 06 38 0b 00 0d ac 01 69 10 "
         "50 d1 53 00 00 00 00 49 45 4e 44 ae 42 60 82");
+}
+
+TRewrittenWhileRead::TRewrittenWhileRead(const fs::path& path, std::int64_t after,
+                                         std::function<void()> rewrite)
+    : file_(OpenPictureFile(path.string())), after_(after), rewrite_(std::move(rewrite)) {}
+
+std::size_t TRewrittenWhileRead::Read(char* into, std::size_t size) {
+    if (rewrite_ && read_ >= after_)
+        std::exchange(rewrite_, nullptr)();
+    const std::size_t piece = file_->Read(into, size);
+    read_ += static_cast<std::int64_t>(piece);
+    return piece;
+}
+
+void Overwrite(const fs::path& path, std::int64_t at, const std::string& bytes) {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(at);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string ReadFile(const fs::path& path) {

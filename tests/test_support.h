@@ -3,11 +3,14 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "byte_source.h"
 #include "export_files.h"
 #include "picture.h"
 #include "relief_settings.h"
@@ -40,6 +43,28 @@ void WriteBmp24(const std::filesystem::path& path, const TPicture8& picture);
 
 /// A sound 3 x 2 PNG, every pixel (10, 20, 30).
 std::string SmallPng();
+
+/// A picture file's bytes as the loaders read them (OpenPictureFile), with `rewrite` run on
+/// the file before the first read once `after` bytes have been read: between two bands of
+/// rows, or while a picture that arrives whole is read.
+class TRewrittenWhileRead : public TByteSource {
+  public:
+    TRewrittenWhileRead(const std::filesystem::path& path, std::int64_t after,
+                        std::function<void()> rewrite);
+    std::int64_t Size() const override { return file_->Size(); }
+    void Seek(std::int64_t at) override { file_->Seek(at); }
+    std::size_t Read(char* into, std::size_t size) override;
+    void CheckUnchanged() const override { file_->CheckUnchanged(); }
+
+  private:
+    std::unique_ptr<TByteSource> file_;
+    std::int64_t after_;
+    std::function<void()> rewrite_;
+    std::int64_t read_ = 0;
+};
+
+/// Writes `bytes` into the file at `at`, in place.
+void Overwrite(const std::filesystem::path& path, std::int64_t at, const std::string& bytes);
 
 /// The bytes of a file; empty when it cannot be read.
 std::string ReadFile(const std::filesystem::path& path);
