@@ -1,16 +1,24 @@
 // What a careless user or an attacker can hand the command line: outputs that are the picture,
-// pipes and endless devices, drawings larger than the disk, interruptions. Each gets its exit
-// status and message in bounded time, and leaves every file as it was.
+// pipes and endless devices, drawings larger than the disk, alone or together, interruptions,
+// a report nobody reads, files left by killed runs. Each gets its exit status and message in
+// bounded time, and leaves every file as it was.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <iostream>
+#include <regex>
 #include <thread>
 
 #include "child_process.h"
+#include "interrupts.h"
+#include "pending_drawings.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -127,7 +135,7 @@ TEST_F(HostileUseTest, InterruptedExportLeavesNothingBehind) {
     const std::vector<std::string> arguments{"--quiet", "--step", "0.01", "face.bmp"};
     if (fs::space(folder_.Path()).available < (std::uintmax_t{4} << 30))
         GTEST_SKIP() << "less than 4 GiB free for the drawing";
-    const std::pair<int, int> interruptions[] = {{SIGINT, 130}, {SIGTERM, 143}};
+    const std::pair<int, int> interruptions[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
     for (const auto& [signal, exitCode] : interruptions) {
         SCOPED_TRACE(signal);
         const auto before = Snapshot(folder_.Path());
@@ -152,6 +160,215 @@ TEST_F(HostileUseTest, InterruptedExportLeavesNothingBehind) {
         process.Interrupt(signal);
         EXPECT_EQ(process.Finish(30s).exitCode, exitCode);
         EXPECT_EQ(Snapshot(folder_.Path()), before);
+    }
+}
+
+/// How a run without a reader for its report ended: its exit status (128 + the signal's number
+/// when a signal ended it) and what it wrote on stderr.
+struct TUnreadRun {
+    int status;
+    std::string err;
+};
+
+/// Runs the command line in `folder` with its standard output a pipe whose reader has gone,
+/// or closed when `closed`; SIGPIPE, which a write to that pipe raises, is left to end it.
+TUnreadRun RunUnread(const fs::path& folder, const std::vector<std::string>& arguments,
+                     bool closed) {
+    int ends[2];
+    EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    close(ends[0]);
+    const fs::path errors = folder / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    if (closed)
+        posix_spawn_file_actions_addclose(&actions, 1);
+    else
+        posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    std::vector<std::string> words{RELIEFDXF_CLI};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    EXPECT_EQ(posix_spawn(&child, RELIEFDXF_CLI, &actions, &attributes, argv.data(), environ), 0);
+    close(ends[1]);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    int status = 0;
+    waitpid(child, &status, 0);
+    const std::string err = ReadFile(errors);
+    fs::remove(errors);
+    return {WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status), err};
+}
+
+// A report nobody reads (`| head`) never stops the conversions: every picture is converted and
+// the exit status tells of the drawings.
+TEST_F(HostileUseTest, AReportNobodyReadsStopsNoConversion) {
+    ASSERT_EQ(test::RunProgram(Start({"-o", "reference.dxf", "face.bmp"})).exitCode, 0);
+    const std::string drawing = ReadFile(folder_ / "reference.dxf");
+    ASSERT_FALSE(drawing.empty());
+    const std::vector<std::string> pictures{"a.bmp", "b.bmp", "c.bmp", "d.bmp"};
+    for (const std::string& picture : pictures)
+        fs::copy_file(folder_ / "face.bmp", folder_ / picture);
+    const std::tuple<const char*, bool, std::string> cases[] = {
+        {"a pipe closed before the run", false,
+         "reliefdxf-cli: the standard output was closed: the report is lost from 'a.bmp' on\n"},
+        // What the program opens must not become its standard output and take in the report.
+        {"no standard output", true, ""},
+    };
+    for (const auto& [what, closed, message] : cases) {
+        SCOPED_TRACE(what);
+        std::vector<std::string> arguments{"-j", "1"};
+        arguments.insert(arguments.end(), pictures.begin(), pictures.end());
+        const TUnreadRun run = RunUnread(folder_.Path(), arguments, closed);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, message);
+        for (const char* output : {"a+.dxf", "b+.dxf", "c+.dxf", "d+.dxf"}) {
+            EXPECT_EQ(ReadFile(folder_ / output), drawing) << output;
+            fs::remove(folder_ / output);
+        }
+    }
+}
+
+// Drawings converted at once share their disk: of two that fit alone but not together, one is
+// refused before it writes anything, rather than both running out of room.
+TEST_F(HostileUseTest, DrawingsConvertedAtOnceShareTheDisksRoom) {
+    // A small disk of its own: a memory file system mounted where only this run sees it.
+    if (std::system("unshare --user --map-root-user --mount true 2>/dev/null") != 0)
+        GTEST_SKIP() << "this system does not let a test mount a small file system of its own";
+    // 251 x 251 points, 6.9 MB each, on 10 MiB.
+    test::WriteBmp24(folder_ / "a.bmp", TPicture8(250, 250));
+    fs::copy_file(folder_ / "a.bmp", folder_ / "b.bmp");
+    fs::create_directory(folder_ / "small");
+    const std::string script =
+        "mount -t tmpfs -o size=10m tmpfs small && cd small && cp ../a.bmp ../b.bmp . && "
+        "\"$0\" -j 2 --quiet --mode points a.bmp b.bmp; echo \"exit $?\"; ls *.dxf *.tmp";
+    const test::TProgramRun run = test::RunProgram(
+        {"/usr/bin/unshare",
+         {"--user", "--map-root-user", "--mount", "sh", "-c", script, RELIEFDXF_CLI},
+         folder_.Path(),
+         {}});
+    const std::string& out = run.out;
+    const std::string& err = run.err;
+    std::smatch written;
+    ASSERT_TRUE(std::regex_match(out, written,
+                                 std::regex("(a|b)\\+\\.dxf: 63001 entities\nexit 3\n"
+                                            "(a|b)\\+\\.dxf\n")))
+        << out << err;
+    EXPECT_EQ(written[1], written[2]);
+    const std::string refused = written[1] == "a" ? "b" : "a";
+    const std::string message = "reliefdxf-cli: " + refused + ".bmp: Cannot write '" + refused +
+                                "+.dxf': the drawing takes 6.9 MB (";
+    EXPECT_EQ(err.substr(0, message.size()), message) << err;
+}
+
+// A killed run leaves its drawing under a temporary name; the next run to the same output
+// removes it, and nothing else: not another output's, not a folder, a link or a pipe, not
+// another user's, nothing written since the run began, and not the drawing of a run that still
+// writes it, however long ago it last wrote.
+TEST(PendingDrawingsTest, TheNextRunRemovesLeftoversOfItsOutputAndNothingElse) {
+    test::TTempFolder folder;
+    const std::string target = (folder / "out.dxf").string();
+    const auto now = fs::file_time_type::clock::now();
+    platform::TSystemPendingDrawings earlier(false);
+    const auto stillWritten = earlier.Create({"out.dxf", target}, 4);
+    stillWritten->Write("PART", 4);
+    ASSERT_EQ(folder.Names(), std::vector<std::string>{"out.dxf.00000000.tmp"});
+
+    enum TKind { kFile, kLater, kFolder, kLink, kPipe, kOtherUsers };
+    struct TCase {
+        std::string name;
+        TKind kind;
+        bool removed;
+    };
+    std::vector<TCase> cases = {
+        {"out.dxf.00000001.tmp", kFile, true},        {"out.dxf.0000000f.tmp", kFile, true},
+        {"out.dxf.00000002.tmp", kLater, false},      {"other.dxf.00000001.tmp", kFile, false},
+        {"out.dxf.00000003.tmp", kFolder, false},     {"out.dxf.00000004.tmp", kLink, false},
+        {"out.dxf.00000005.tmp", kPipe, false},       {"out.dxf.00000000.tmp", kFile, false},
+        {"out.dxf.00000006.tmp", kOtherUsers, false},
+    };
+    WriteFile(folder / "linked.txt", "LINKED");
+    fs::last_write_time(folder / "linked.txt", now - std::chrono::hours(1));
+    for (const TCase& c : cases) {
+        const fs::path path = folder / c.name;
+        switch (c.kind) {
+            case kFolder:
+                fs::create_directory(path);
+                break;
+            case kLink:
+                fs::create_symlink("linked.txt", path);
+                continue;
+            case kPipe:
+                ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+                break;
+            case kOtherUsers:
+                if (geteuid() != 0)
+                    continue;  // only the superuser can give a file away
+                WriteFile(path, "ANOTHER USER'S");
+                ASSERT_EQ(lchown(path.c_str(), 65534, 65534), 0);
+                break;
+            default:
+                if (!fs::exists(path))
+                    WriteFile(path, "LEFT");
+        }
+        fs::last_write_time(path, now + std::chrono::hours(c.kind == kLater ? 1 : -1));
+    }
+
+    platform::TSystemPendingDrawings drawings;
+    const auto drawing = drawings.Create({"out.dxf", target}, 3);
+    drawing->Write("NEW", 3);
+    drawing->Commit();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.kind == kOtherUsers && geteuid() != 0)
+            continue;
+        EXPECT_EQ(fs::exists(fs::symlink_status(folder / c.name)), !c.removed);
+    }
+    EXPECT_EQ(ReadFile(folder / "linked.txt"), "LINKED");
+    EXPECT_EQ(ReadFile(folder / "out.dxf"), "NEW");
+}
+
+// SIGINT, SIGTERM and SIGHUP (a closed terminal) remove a named temporary file and end the
+// process with 128 + the signal's number; a signal ignored by whoever started the program
+// (nohup) stays ignored.
+TEST(PendingDrawingsDeathTest, InterruptionsRemoveNamedTemporaryFilesUnlessIgnored) {
+    struct TCase {
+        int signal;
+        bool ignored;
+        int exitCode;
+    };
+    const TCase cases[] = {
+        {SIGINT, false, 130}, {SIGTERM, false, 143}, {SIGHUP, false, 129}, {SIGHUP, true, 0}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.signal);
+        test::TTempFolder folder;
+        EXPECT_EXIT(
+            {
+                if (c.ignored)
+                    std::signal(c.signal, SIG_IGN);
+                platform::TSystemPendingDrawings drawings(false);
+                platform::ExitCleanlyOnInterrupt(drawings);
+                auto drawing = drawings.Create({"out.dxf", (folder / "out.dxf").string()}, 7);
+                drawing->Write("PARTIAL", 7);
+                kill(getpid(), c.signal);
+                std::this_thread::sleep_for(500ms);
+                drawing.reset();
+                std::_Exit(0);
+            },
+            testing::ExitedWithCode(c.exitCode), "");
+        EXPECT_TRUE(folder.Names().empty());
     }
 }
 

@@ -1,11 +1,14 @@
 // Pending drawings as the system offers them, on every system: nothing appears until the
-// drawing is complete, and an interruption removes whatever has a name.
+// drawing is complete, an interruption removes whatever has a name, and drawings being
+// written share their disk's room.
 #include "pending_drawings.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 
+#include "errors.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -38,6 +41,28 @@ TEST(PendingDrawingsTest, EitherKindLeavesNothingUntilCommittedThenReplacesTheTa
         EXPECT_EQ(fs::status(folder / "out.dxf").permissions(),
                   fs::perms::owner_read | fs::perms::owner_write);
     }
+}
+
+// Drawings being written on one file system share its room: one that would fit alone is refused
+// while another holds the room, with what that one still needs, and fits once it is done.
+TEST(PendingDrawingsTest, DrawingsShareTheirFileSystemsRoom) {
+    test::TTempFolder folder;
+    const auto share = static_cast<std::int64_t>(fs::space(folder.Path()).available / 10 * 6);
+    platform::TSystemPendingDrawings drawings;
+    const TOutputTarget first{"first.dxf", (folder / "first.dxf").string()};
+    const TOutputTarget second{"second.dxf", (folder / "second.dxf").string()};
+    auto holding = drawings.Create(first, share);
+    try {
+        drawings.Create(second, share);
+        ADD_FAILURE() << "both reserved";
+    } catch (const TFileError& error) {
+        const std::regex message(
+            "Cannot write 'second.dxf': the drawing takes .* bytes\\) and its disk has .* free, "
+            ".* of it for the drawings still being written");
+        EXPECT_TRUE(std::regex_match(error.what(), message)) << error.what();
+    }
+    holding.reset();
+    EXPECT_NO_THROW(drawings.Create(second, share));
 }
 
 TEST(PendingDrawingsDeathTest, EndingTheProcessRemovesNamedTemporaryFiles) {
