@@ -31,29 +31,67 @@ class CommandLineTest : public testing::Test {
 };
 
 // reliefdxf-cli reads BMP itself and leaves other pictures and views to reliefdxf-cli-qt
-// beside it; alone, it says what it cannot do.
+// beside it; without it, or when it cannot start, it says so and why, and converts the rest.
 TEST_F(CommandLineTest, OtherFormatsAndViewsTakeTheQtProgramBesideIt) {
     const fs::path bin = folder_ / "bin";
     fs::create_directories(bin);
     const std::string program = (bin / "reliefdxf-cli").string();
     fs::copy_file(RELIEFDXF_CLI, program);
+    const std::string qtProgram = (bin / "reliefdxf-cli-qt").string();
+    test::WriteFile(folder_ / "grey.png", test::SmallPng());
+    const std::string missing = "reliefdxf-cli: pictures other than BMP and --render views need '" +
+                                qtProgram + "' beside this program, and it is missing\n";
+    const std::string greyRefused =
+        "reliefdxf-cli: grey.png: Cannot load picture 'grey.png': it is not a picture in a "
+        "format this program reads\n";
+
+    struct TCase {
+        const char* what;
+        TArguments arguments;
+        int exitCode;
+        std::string out;
+        std::string err;
+    };
+    auto check = [&](const TCase& c) {
+        SCOPED_TRACE(c.what);
+        const TProgramRun run = RunCli(c.arguments, folder_.Path(), program);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_FALSE(fs::exists(folder_ / "view.png"));
+    };
+    // Copied alone, without even the template: both are said at once. A view needs none.
+    check({"alone",
+           {"grey.png", "face.bmp"},
+           3,
+           "",
+           missing + "reliefdxf-cli: Cannot find the template 'or.dxf': it is neither at '" +
+               (bin / "or.dxf").string() + "' nor at '" +
+               (folder_ / "share/reliefdxf/or.dxf").string() + "'\n"});
+    check({"a view alone",
+           {"--render", "view.png", "face.bmp"},
+           3,
+           "",
+           missing + "reliefdxf-cli: this build of the program cannot write --render views\n"});
     fs::copy_file(RELIEFDXF_SOURCE_DIR "/export/or.dxf", bin / "or.dxf");
-    QImage grey(3, 2, QImage::Format_RGB32);
-    grey.fill(Qt::gray);
-    ASSERT_TRUE(grey.save(QString::fromStdString((folder_ / "grey.png").string())));
+    check({"with its template",
+           {"grey.png", "face.bmp"},
+           3,
+           "face+.dxf: 1203 entities\n",
+           missing + greyRefused});
+    fs::copy_file(RELIEFDXF_CLI_QT, qtProgram);
+    fs::permissions(qtProgram, fs::perms::owner_read | fs::perms::owner_write);
+    check({"a Qt program that cannot start",
+           {"grey.png", "face.bmp"},
+           3,
+           "face+.dxf: 1203 entities\n",
+           "reliefdxf-cli: cannot start '" + qtProgram +
+               "', which reads pictures other than BMP and draws --render views: Permission "
+               "denied\n" +
+               greyRefused});
 
+    fs::permissions(qtProgram, fs::perms::owner_all);
     TProgramRun run = RunCli({"grey.png", "face.bmp"}, folder_.Path(), program);
-    EXPECT_EQ(run.exitCode, 3);
-    EXPECT_EQ(run.out, "face+.dxf: 1203 entities\n");
-    EXPECT_EQ(run.err,
-              "reliefdxf-cli: grey.png: Cannot load picture 'grey.png': it is not a picture in a "
-              "format this program reads\n");
-    run = RunCli({"--render", "view.png", "face.bmp"}, folder_.Path(), program);
-    EXPECT_EQ(run.exitCode, 3);
-    EXPECT_FALSE(fs::exists(folder_ / "view.png"));
-
-    fs::copy_file(RELIEFDXF_CLI_QT, bin / "reliefdxf-cli-qt");
-    run = RunCli({"grey.png", "face.bmp"}, folder_.Path(), program);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "grey+.dxf: 9 entities\nface+.dxf: 1203 entities\n");
     run = RunCli({"--render", "view.png", "--view-size", "40x30", "face.bmp"}, folder_.Path(),
@@ -61,6 +99,18 @@ TEST_F(CommandLineTest, OtherFormatsAndViewsTakeTheQtProgramBesideIt) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(QImage(QString::fromStdString((folder_ / "view.png").string())).size(),
               QSize(40, 30));
+}
+
+// Qt's application object takes its own options out of the arguments, even after "--": the
+// Qt build hands it none, so that every picture name reaches the command line.
+TEST_F(CommandLineTest, PicturesNamedLikeQtOptionsAreConverted) {
+    test::WriteFile(folder_ / "-qmljsdebugger=a.png", test::SmallPng());
+    for (const char* program : {RELIEFDXF_CLI, RELIEFDXF_CLI_QT}) {
+        SCOPED_TRACE(program);
+        const TProgramRun run = RunCli({"--", "-qmljsdebugger=a.png"}, folder_.Path(), program);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, "-qmljsdebugger=a+.dxf: 9 entities\n");
+    }
 }
 
 TEST_F(CommandLineTest, ParallelWorkersNeverRefuseEachOthersPictures) {
