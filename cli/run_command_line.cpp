@@ -1,8 +1,6 @@
 #include "run_command_line.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 
@@ -60,10 +58,10 @@ std::optional<int> RunQtProgramInstead(const std::string& programFolder,
             << "' beside this program, and it is missing\n";
         return std::nullopt;
     }
-    const int status = platform::RunInstead(program, arguments);
+    std::string reason;
+    const int status = platform::RunInstead(program, arguments, reason);
     if (status >= 0)
         return status;
-    const std::string reason = std::strerror(errno);
     err << "reliefdxf-cli: cannot start '" << program
         << "', which reads pictures other than BMP and draws --render views: " << reason << "\n";
     return std::nullopt;

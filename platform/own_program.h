@@ -13,7 +13,8 @@ std::string ExecutableFolder();
 
 /// Replaces this process with `program` run with `arguments` (its name first) and returns
 /// the status it ends with; where the system cannot replace a process, runs it and waits.
-/// Returns -1, with errno saying why, when it cannot be started.
-int RunInstead(const std::string& program, const std::vector<std::string>& arguments);
+/// Returns -1 when it cannot be started, with the system's reason in `failure`.
+int RunInstead(const std::string& program, const std::vector<std::string>& arguments,
+               std::string& failure);
 
 }  // namespace relief::platform

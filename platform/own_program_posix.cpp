@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 
 #include "own_program.h"
@@ -37,18 +38,14 @@ std::string ExecutableFolder() {
     return Utf8FromPath((unresolved ? path : resolved).parent_path());
 }
 
-int RunInstead(const std::string& program, const std::vector<std::string>& arguments) {
-    int reason = 0;
-    {
-        std::vector<char*> pointers;
-        for (const std::string& argument : arguments)
-            pointers.push_back(const_cast<char*>(argument.c_str()));
-        pointers.push_back(nullptr);
-        execv(program.c_str(), pointers.data());
-        reason = errno;
-    }
-    // Kept past the release of the pointers, which may change it.
-    errno = reason;
+int RunInstead(const std::string& program, const std::vector<std::string>& arguments,
+               std::string& failure) {
+    std::vector<char*> pointers;
+    for (const std::string& argument : arguments)
+        pointers.push_back(const_cast<char*>(argument.c_str()));
+    pointers.push_back(nullptr);
+    execv(program.c_str(), pointers.data());
+    failure = std::strerror(errno);
     return -1;
 }
 

@@ -13,6 +13,25 @@
 #include "utf8_path.h"
 
 namespace relief::platform {
+namespace {
+
+/// The system's words for an error code, without the line break and full stop that end them.
+std::string SystemMessage(DWORD code) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring message(text ? text : L"", length);
+    LocalFree(text);
+    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
+                                message.back() == L'.' || message.back() == L' '))
+        message.pop_back();
+    if (message.empty())
+        return "error " + std::to_string(code);
+    return Utf8FromPath(std::filesystem::path(message));
+}
+
+}  // namespace
 
 std::vector<std::string> CommandLineArguments(int, char**) {
     int count = 0;
@@ -62,15 +81,18 @@ std::wstring QuotedArguments(const std::vector<std::string>& arguments) {
     return line;
 }
 
-int RunInstead(const std::string& program, const std::vector<std::string>& arguments) {
+int RunInstead(const std::string& program, const std::vector<std::string>& arguments,
+               std::string& failure) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     std::wstring line = QuotedArguments(arguments);
     // Inherited, the standard handles reach it as they reach this process.
     if (!CreateProcessW(PathFromUtf8(program).c_str(), line.data(), nullptr, nullptr, TRUE, 0,
-                        nullptr, nullptr, &startup, &process))
+                        nullptr, nullptr, &startup, &process)) {
+        failure = SystemMessage(GetLastError());
         return -1;
+    }
     CloseHandle(process.hThread);
     // Windows cannot replace a process: this one waits, passing on the other's status.
     WaitForSingleObject(process.hProcess, INFINITE);
