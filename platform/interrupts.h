@@ -4,11 +4,11 @@
 
 namespace relief::platform {
 
-/// From now until the process ends, SIGINT, SIGTERM and SIGHUP (its terminal closed) remove
-/// the temporary files of `drawings` and end the process with 128 + the signal's number (130,
-/// 143, 129); a signal that whoever started the program ignores (nohup) stays ignored. Call
-/// before any other thread starts, so that every thread leaves these signals to the one that
-/// handles them.
+/// From now until the process ends, SIGINT, SIGTERM and, where the system has it, SIGHUP (its
+/// terminal closed) remove the temporary files of `drawings` and end the process with 128 +
+/// the signal's number (130, 143, 129); a signal that whoever started the program ignores
+/// (nohup) stays ignored. Call before any other thread starts, so that every thread leaves
+/// these signals to the one that handles them.
 void ExitCleanlyOnInterrupt(TSystemPendingDrawings& drawings);
 
 }  // namespace relief::platform
