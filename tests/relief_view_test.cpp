@@ -33,17 +33,20 @@ class ReliefViewTest : public test::Form1Test {
     QString Figures() { return Find<QLabel>("ReliefFigures")->text(); }
     bool Marked(const char* box) { return Edit(box)->property("reliefWrong").toBool(); }
 
-    /// Lets the window run until the grid and every frame asked for are done.
+    /// Lets the window run until the grid and every frame asked for are done, and showing
+    /// them asked for nothing more (a new line of figures may lay the window out anew).
     void WaitUntilDrawn() {
         auto* preview = form_.findChild<ui::TReliefPreview*>("ReliefPreview");
         ASSERT_NE(preview, nullptr);
         QElapsedTimer clock;
         clock.start();
-        do {
+        int idleRounds = 0;
+        while (idleRounds < 2 && clock.elapsed() < 20000) {
             QCoreApplication::processEvents();
-            QThread::msleep(2);
-        } while (preview->Busy() && clock.elapsed() < 20000);
-        QCoreApplication::processEvents();
+            idleRounds = preview->Busy() ? 0 : idleRounds + 1;
+            if (idleRounds == 0)
+                QThread::msleep(2);
+        }
         ASSERT_FALSE(preview->Busy());
     }
 
