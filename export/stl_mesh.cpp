@@ -49,14 +49,12 @@ bool StrictlyMonotone(const std::vector<float>& values) {
     return values.size() < 2 || values[1] != values[0];
 }
 
-/// The corners of the kept grid: their X and Y, and the Z of every colour sum.
+/// The corners of the kept grid of a width x height picture: their X and Y, and the Z of
+/// every colour sum.
 class TMeshGrid {
   public:
-    TMeshGrid(const TReliefSettings& settings, const TMeshOptions& options,
-              const TPicture8& picture)
-        : picture_(picture),
-          columns_(KeptCorners(picture.Width(), options.step)),
-          rows_(KeptCorners(picture.Height(), options.step)) {
+    TMeshGrid(const TReliefSettings& settings, const TMeshOptions& options, int width, int height)
+        : columns_(KeptCorners(width, options.step)), rows_(KeptCorners(height, options.step)) {
         const TFixed4 scale = ProfileScale(settings);
         const THeightTable heights(
             ParseFixed4(TSettingField::sfMaxDepth, settings.maxDepth, settings.decimalSeparator),
@@ -69,8 +67,8 @@ class TMeshGrid {
         for (std::int64_t column : columns_)
             x_.push_back(static_cast<float>(ScaledCoordinate(scale, static_cast<double>(column))));
         for (std::int64_t row : rows_) {
-            y_.push_back(static_cast<float>(picture.Height() -
-                                            ScaledCoordinate(scale, static_cast<double>(row))));
+            y_.push_back(
+                static_cast<float>(height - ScaledCoordinate(scale, static_cast<double>(row))));
         }
         if (!StrictlyMonotone(x_) || !StrictlyMonotone(y_)) {
             throw TConversionError("The scale '" + QuotedText(settings.scale) +
@@ -86,16 +84,15 @@ class TMeshGrid {
     double Lowest() const { return lowest_; }
 
     /// The surface's corner at kept column i and kept row j.
-    TMeshVertex Corner(std::size_t i, std::size_t j) const {
-        const TRgb color = PixelColor(picture_, columns_[i], rows_[j]);
+    TMeshVertex Corner(const TPicture8& picture, std::size_t i, std::size_t j) const {
+        const TRgb color = PixelColor(picture, columns_[i], rows_[j]);
         return {x_[i], y_[j], z_[static_cast<std::size_t>(ColorSum(color))]};
     }
     /// The Z of every kept column of kept row j.
-    void RowHeights(std::size_t j, std::vector<float>& heights) const {
+    void RowHeights(const TPicture8& picture, std::size_t j, std::vector<float>& heights) const {
         const std::int64_t row = rows_[j];
-        const TRgb* pixels =
-            row < picture_.Height() ? picture_.Row(static_cast<int>(row)) : nullptr;
-        const std::int64_t width = picture_.Width();
+        const TRgb* pixels = row < picture.Height() ? picture.Row(static_cast<int>(row)) : nullptr;
+        const std::int64_t width = picture.Width();
         heights.resize(columns_.size());
         for (std::size_t i = 0; i < columns_.size(); ++i) {
             const std::int64_t column = columns_[i];
@@ -108,7 +105,6 @@ class TMeshGrid {
     float Y(std::size_t j) const { return y_[j]; }
 
   private:
-    const TPicture8& picture_;
     std::vector<std::int64_t> columns_;
     std::vector<std::int64_t> rows_;
     std::vector<float> x_;
@@ -160,15 +156,16 @@ class TRowNormals {
 };
 
 /// The surface, two triangles a cell, each counter-clockwise seen from above.
-void WriteSurface(TStlWriter& stl, const TMeshGrid& grid, TExportProgress* progress) {
+void WriteSurface(TStlWriter& stl, const TMeshGrid& grid, const TPicture8& picture,
+                  TExportProgress* progress) {
     const std::size_t across = grid.Cells(true);
     const std::size_t down = grid.Cells(false);
     std::vector<float> upper;
     std::vector<float> lower;
     TRowNormals normals;
-    grid.RowHeights(0, upper);
+    grid.RowHeights(picture, 0, upper);
     for (std::size_t j = 0; j < down; ++j) {
-        grid.RowHeights(j + 1, lower);
+        grid.RowHeights(picture, j + 1, lower);
         const float y0 = grid.Y(j);
         const float y1 = grid.Y(j + 1);
         normals.Compute(grid.Xs(), upper, lower, y1 - y0);
@@ -198,20 +195,20 @@ void WriteSurface(TStlWriter& stl, const TMeshGrid& grid, TExportProgress* progr
 
 /// Walls from the surface's edge down to `bottom`, and the flat bottom: with the surface, a
 /// closed solid whose every edge two triangles share.
-void WriteBase(TStlWriter& stl, const TMeshGrid& grid, float bottom) {
+void WriteBase(TStlWriter& stl, const TMeshGrid& grid, const TPicture8& picture, float bottom) {
     const std::size_t n = grid.Cells(true);
     const std::size_t m = grid.Cells(false);
     // The surface's edge, counter-clockwise seen from above: down the first column, along the
     // last row, up the last column, back along the first row.
     std::vector<TMeshVertex> edge;
     for (std::size_t j = 0; j <= m; ++j)
-        edge.push_back(grid.Corner(0, j));
+        edge.push_back(grid.Corner(picture, 0, j));
     for (std::size_t i = 1; i <= n; ++i)
-        edge.push_back(grid.Corner(i, m));
+        edge.push_back(grid.Corner(picture, i, m));
     for (std::size_t j = m; j-- > 0;)
-        edge.push_back(grid.Corner(n, j));
+        edge.push_back(grid.Corner(picture, n, j));
     for (std::size_t i = n; i-- > 1;)
-        edge.push_back(grid.Corner(i, 0));
+        edge.push_back(grid.Corner(picture, i, 0));
     auto below = [bottom](const TMeshVertex& top) { return TMeshVertex{top.x, top.y, bottom}; };
     for (std::size_t k = 0; k < edge.size(); ++k) {
         const TMeshVertex& from = edge[k];
@@ -254,12 +251,46 @@ void WriteBase(TStlWriter& stl, const TMeshGrid& grid, float bottom) {
     fan(last(n - 1), n, false);
 }
 
+/// The triangles and bottom of the grid's mesh, after the checks of both; throws as
+/// RunMeshExport does.
+TMeshPlan CheckedPlan(const TMeshGrid& grid, const TMeshOptions& options, int width, int height) {
+    TMeshPlan plan;
+    plan.triangles = MeshTriangleCount(width, height, options);
+    if (plan.triangles > kMaxMeshTriangles) {
+        throw TConversionError(
+            "The mesh of a " + std::to_string(width) + " x " + std::to_string(height) +
+                " picture at step " + std::to_string(options.step) + " has " +
+                std::to_string(plan.triangles) + " triangles, more than the " +
+                std::to_string(kMaxMeshTriangles) + " an STL file can count: take a larger step",
+            {TSettingField::sfMeshStep, TConversionProblem::cpMeshTooLarge,
+             std::to_string(options.step)});
+    }
+    if (options.base) {
+        const float bottom = static_cast<float>(grid.Lowest() - options.base->ToDouble());
+        if (!(bottom < static_cast<float>(grid.Lowest()))) {
+            const std::string base = FormatGeneral(options.base->ToDouble(), ".");
+            throw TConversionError(
+                "The mesh base '" + base +
+                    "' is too thin to tell from the relief in the single "
+                    "precision of an STL file",
+                {TSettingField::sfMeshBase, TConversionProblem::cpMeshBaseTooThin, base});
+        }
+        plan.bottom = bottom;
+    }
+    return plan;
+}
+
 }  // namespace
 
 std::int64_t ParseMeshStep(const std::string& text) {
     const std::string_view digits = Trimmed(text);
     std::int64_t step = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), step);
+    if (error == std::errc::result_out_of_range) {
+        throw TConversionError(
+            "The mesh step '" + QuotedText(text) + "' is out of range",
+            {TSettingField::sfMeshStep, TConversionProblem::cpOutOfRange, QuotedText(text)});
+    }
     if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
         step < 1) {
         throw TConversionError(
@@ -278,7 +309,10 @@ std::optional<TFixed4> ParseMeshBase(const std::string& text, const std::string&
     TFixed4 base;
     try {
         base = ParseFixed4(text, separator);
-    } catch (const TConversionError&) {
+    } catch (const TConversionError& error) {
+        // Too large a number is said as such, not as one below zero.
+        if (error.Fault().problem == TConversionProblem::cpOutOfRange)
+            throw error.ForField(TSettingField::sfMeshBase);
         throw notAbove;
     }
     if (base.count <= 0)
@@ -303,6 +337,11 @@ std::int64_t StlFileBytes(std::uint64_t triangles) {
                                      TStlWriter::kTriangleSize * triangles);
 }
 
+TMeshPlan PlanMesh(const TReliefSettings& settings, const TMeshOptions& options, int width,
+                   int height) {
+    return CheckedPlan(TMeshGrid(settings, options, width, height), options, width, height);
+}
+
 TExportResult RunMeshExport(const TReliefSettings& settings, const TMeshOptions& options,
                             const TPicture8& picture, const std::string& outputPath,
                             TExportProgress* progress, TPendingDrawings* drawings) {
@@ -312,39 +351,17 @@ TExportResult RunMeshExport(const TReliefSettings& settings, const TMeshOptions&
         throw TFileError("Cannot write the mesh '" + outputPath + "': the picture has no pixels",
                          TFileRole::frOutput, outputPath, "в рисунке нет ни одного пикселя");
     }
-    const TMeshGrid grid(settings, options, picture);
-    const std::uint64_t triangles = MeshTriangleCount(picture.Width(), picture.Height(), options);
-    if (triangles > kMaxMeshTriangles) {
-        throw TConversionError("The mesh of a " + std::to_string(picture.Width()) + " x " +
-                                   std::to_string(picture.Height()) + " picture at step " +
-                                   std::to_string(options.step) + " has " +
-                                   std::to_string(triangles) + " triangles, more than the " +
-                                   std::to_string(kMaxMeshTriangles) +
-                                   " an STL file can count: take a larger step",
-                               {TSettingField::sfMeshStep, TConversionProblem::cpMeshTooLarge,
-                                std::to_string(options.step)});
-    }
-    float bottom = 0;
-    if (options.base) {
-        const double level = grid.Lowest() - options.base->ToDouble();
-        bottom = static_cast<float>(level);
-        if (!(bottom < static_cast<float>(grid.Lowest()))) {
-            const std::string base = FormatGeneral(options.base->ToDouble(), ".");
-            throw TConversionError(
-                "The mesh base '" + base +
-                    "' is too thin to tell from the relief in the single "
-                    "precision of an STL file",
-                {TSettingField::sfMeshBase, TConversionProblem::cpMeshBaseTooThin, base});
-        }
-    }
+    const TMeshGrid grid(settings, options, picture.Width(), picture.Height());
+    const TMeshPlan plan = CheckedPlan(grid, options, picture.Width(), picture.Height());
+    const std::uint64_t triangles = plan.triangles;
     const std::int64_t bytes = StlFileBytes(triangles);
     TOutputFile output(target, bytes, drawings);
     if (progress)
         progress->Expect(bytes);
     TStlWriter stl(output, static_cast<std::uint32_t>(triangles));
-    WriteSurface(stl, grid, progress);
-    if (options.base)
-        WriteBase(stl, grid, bottom);
+    WriteSurface(stl, grid, picture, progress);
+    if (plan.bottom)
+        WriteBase(stl, grid, picture, static_cast<float>(*plan.bottom));
     stl.Finish();
     output.Commit();
     return {stl.TrianglesWritten(), stl.BytesWritten()};

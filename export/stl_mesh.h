@@ -40,6 +40,18 @@ std::uint64_t MeshTriangleCount(std::int64_t width, std::int64_t height,
 /// The bytes of a binary STL file of `triangles` triangles.
 std::int64_t StlFileBytes(std::uint64_t triangles);
 
+/// What the mesh of a width x height picture holds.
+struct TMeshPlan {
+    std::uint64_t triangles = 0;
+    /// The level of the flat bottom; none without a base.
+    std::optional<double> bottom;
+};
+
+/// The mesh RunMeshExport would write for a width x height picture, after the same checks of
+/// the settings and options; throws as it would (TProgramMessage, TConversionError).
+TMeshPlan PlanMesh(const TReliefSettings& settings, const TMeshOptions& options, int width,
+                   int height);
+
 /// Writes the picture's height field as a binary STL to `outputPath`. A vertex stands at every
 /// kept pixel corner (column c, row r) where the point export puts its point: X = scale x c,
 /// Y = picture height - scale x r, Z = the height of pixel (c, r), white beyond the edges; two

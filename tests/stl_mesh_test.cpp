@@ -206,6 +206,10 @@ TEST(StlMeshOptionsTest, TextsConvertOrNameThemselves) {
         {"1", "0", 1, std::nullopt, "The mesh base '0' is not a number above zero"},
         {"1", "-1", 1, std::nullopt, "The mesh base '-1' is not a number above zero"},
         {"1", "2.5", 1, std::nullopt, "The mesh base '2.5' is not a number above zero"},
+        // Too large is said as such, not as below zero or not whole.
+        {"1", "1e300", 1, std::nullopt, "'1e300' is out of range"},
+        {"99999999999999999999", "", 0, std::nullopt,
+         "The mesh step '99999999999999999999' is out of range"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.step) + " / " + c.base);
