@@ -17,14 +17,17 @@ std::optional<std::string> MatrixSide(int pixels, std::string_view scaleText,
     return FormatGeneral(static_cast<TExtended>(scale.count) * pixels / 10000.0L, separator);
 }
 
-std::string ScaleForMatrixSide(std::string_view sideText, int pixels, std::string_view separator) {
+std::string ScaleForMatrixSide(std::string_view sideText, int pixels, std::string_view separator,
+                               TSettingField sideField) {
     if (pixels == 0)
         throw TProgramMessage(kSizeMessage);
     TFixed4 side;
     try {
-        side = ParseFixed4(sideText, separator);
-    } catch (const TConversionError&) {
-        throw TProgramMessage(kSizeMessage);
+        side = ParseFixed4(sideField, sideText, separator);
+    } catch (const TConversionError& error) {
+        if (sideField == TSettingField::sfNone)
+            throw TProgramMessage(kSizeMessage);
+        throw TProgramMessage(kSizeMessage, error);
     }
     return FormatGeneral(side.ToExtended() / pixels, separator);
 }

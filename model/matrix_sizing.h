@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "errors.h"
+
 namespace relief {
 
 /// The message shown when a typed matrix size cannot give a scale.
@@ -15,7 +17,9 @@ std::optional<std::string> MatrixSide(int pixels, std::string_view scaleText,
                                       std::string_view separator);
 
 /// The scale text a typed matrix side gives: FormatGeneral of side / pixels; throws
-/// TProgramMessage (kSizeMessage) when the side does not convert or `pixels` is 0.
-std::string ScaleForMatrixSide(std::string_view sideText, int pixels, std::string_view separator);
+/// TProgramMessage (kSizeMessage) when `pixels` is 0, or when the side does not convert, then
+/// with the conversion as its cause if `side` names the box it was typed in.
+std::string ScaleForMatrixSide(std::string_view sideText, int pixels, std::string_view separator,
+                               TSettingField side = TSettingField::sfNone);
 
 }  // namespace relief

@@ -38,14 +38,26 @@ TEST(ScaleForMatrixSideTest, SideDividedByPictureSide) {
 }
 
 TEST(ScaleForMatrixSideTest, NoPictureOrNoNumberIsTheSizeMessage) {
-    const std::pair<const char*, int> cases[] = {{"100", 0}, {"abc", 300}, {"1.5", 0}, {"", 10}};
-    for (const auto& [side, pixels] : cases) {
-        SCOPED_TRACE(side);
+    struct TCase {
+        const char* side;
+        int pixels;
+        bool cause;  // the side did not convert: the message says why, naming its box
+    };
+    const TCase cases[] = {
+        {"100", 0, false}, {"abc", 300, true}, {"1.5", 0, false}, {"", 10, true}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.side);
+        EXPECT_THROW(ScaleForMatrixSide(c.side, c.pixels, "."), TProgramMessage);
         try {
-            ScaleForMatrixSide(side, pixels, ".");
+            ScaleForMatrixSide(c.side, c.pixels, ".", TSettingField::sfMatrixHeight);
             ADD_FAILURE() << "converted";
         } catch (const TProgramMessage& message) {
             EXPECT_STREQ(message.what(), "не правильно введен размер!");
+            ASSERT_EQ(message.Cause() != nullptr, c.cause);
+            if (c.cause) {
+                EXPECT_EQ(message.Cause()->Fault().field, TSettingField::sfMatrixHeight);
+                EXPECT_EQ(message.Cause()->Fault().text, c.side);
+            }
         }
     }
 }
