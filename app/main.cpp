@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
     relief::ui::TModalDialogs dialogs;
     const auto sampler = relief::ui::MakeScreenSampler();
     relief::ui::TForm1 form(dialogs, *sampler);
+    dialogs.SetOwner(&form);
     form.move(401, 123);
     form.show();
     // reliefdxf [PICTURE]: a picture given by a file manager or a script opens at once.

@@ -16,7 +16,6 @@
 #include <string_view>
 
 #include "form1_fixture.h"
-#include "window_messages.h"
 
 namespace fs = std::filesystem;
 
@@ -153,6 +152,9 @@ TEST_F(Form1Test, RadioButtonsExcludeEachOtherWithinTheirGroupOnly) {
 TEST_F(Form1Test, EachModesSettingsAreOpenOnlyWhileItIsChosen) {
     const char* const lineOnly[] = {"PolylineCheckBox"};
     const char* const meshOnly[] = {"MeshBaseEdit", "MeshStepEdit"};
+    // Both point exports check the threshold.
+    const char* const pointsOnly[] = {"Edit7"};
+    EXPECT_FALSE(Find<QWidget>("Edit7")->isEnabled());
     for (const char* mode : {"RadioButton4", "MeshRadioButton", "RadioButton5", "RadioButton3"}) {
         SCOPED_TRACE(mode);
         Find<QRadioButton>(mode)->click();
@@ -161,6 +163,11 @@ TEST_F(Form1Test, EachModesSettingsAreOpenOnlyWhileItIsChosen) {
             EXPECT_EQ(Find<QWidget>(name)->isEnabled(), chosen == "RadioButton3") << name;
         for (const char* name : meshOnly)
             EXPECT_EQ(Find<QWidget>(name)->isEnabled(), chosen == "MeshRadioButton") << name;
+        for (const char* name : pointsOnly) {
+            EXPECT_EQ(Find<QWidget>(name)->isEnabled(),
+                      chosen == "RadioButton4" || chosen == "RadioButton5")
+                << name;
+        }
     }
 }
 
@@ -272,8 +279,8 @@ TEST_F(Form1Test, AFailedOpenLeavesTheWindowAsItWas) {
         EXPECT_TRUE(dialogs_.errorReports[0].contains(QString::fromUtf8(c.reason)));
         EXPECT_TRUE(dialogs_.messages.isEmpty());
         const ui::TDocumentState& document = form_.Document();
-        // What the user typed stays in the path box, to be corrected.
-        EXPECT_EQ(TextOf("Edit1"), c.typed ? path : shownBefore);
+        // The path box names the picture an export draws, however the open was asked for.
+        EXPECT_EQ(TextOf("Edit1"), shownBefore);
         EXPECT_EQ(document.PicturePath, Q(first));
         EXPECT_EQ(document.OutputPath, Q(folder_ / "picture+.dxf"));
         ASSERT_TRUE(document.Picture.has_value());
@@ -320,7 +327,7 @@ struct TSizingCase {
     const char* scale;  // the three boxes afterwards
     const char* width;
     const char* height;
-    bool sizeMessage = false;
+    const char* message = nullptr;  // the sizing message and what follows it
 };
 
 void PrintTo(const TSizingCase& c, std::ostream* os) {
@@ -338,7 +345,7 @@ TEST_P(SizingTest, EnterKeepsScaleAndMatrixSizeConsistent) {
     EXPECT_EQ(TextOf("Edit3"), c.width);
     EXPECT_EQ(TextOf("Edit4"), c.height);
     EXPECT_EQ(dialogs_.messages,
-              c.sizeMessage ? QStringList{"не правильно введен размер!"} : QStringList{});
+              c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
     EXPECT_TRUE(dialogs_.errorReports.isEmpty());
 }
 
@@ -349,10 +356,17 @@ const TSizingCase kSizingCases[] = {
     {"HeightGivesScale", QSize(300, 200), "Edit4", "50", "0.25", "75", "50"},
     {"WidthWithExponent", QSize(300, 200), "Edit3", " 6e2 ", "2", "600", "400"},
     {"ScaleWithoutPicture", std::nullopt, "Edit5", "2", "2", "Edit3", "Edit4"},
-    {"WidthWithoutPicture", std::nullopt, "Edit3", "100", "1", "100", "Edit4", true},
-    {"HeightWithoutPicture", std::nullopt, "Edit4", "100", "1", "Edit3", "100", true},
-    {"WidthNotANumber", QSize(640, 480), "Edit3", "abc", "1", "abc", "480", true},
-    {"HeightEmpty", QSize(640, 480), "Edit4", "", "1", "640", "", true},
+    {"WidthWithoutPicture", std::nullopt, "Edit3", "100", "1", "100", "Edit4",
+     "не правильно введен размер!"},
+    {"HeightWithoutPicture", std::nullopt, "Edit4", "100", "1", "Edit3", "100",
+     "не правильно введен размер!"},
+    // What was wrong follows, with the box named, as for the scale.
+    {"WidthNotANumber", QSize(640, 480), "Edit3", "abc", "1", "abc", "480",
+     "не правильно введен размер!\nВ поле «х» габаритов матрицы не число: «abc».\nОжидается "
+     "число с десятичной точкой, например 0.5."},
+    {"HeightEmpty", QSize(640, 480), "Edit4", "", "1", "640", "",
+     "не правильно введен размер!\nВ поле «у» габаритов матрицы не число: «».\nОжидается число "
+     "с десятичной точкой, например 0.5."},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, SizingTest, testing::ValuesIn(kSizingCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -657,30 +671,6 @@ TEST_F(Form1Test, TheStatusLineSaysWhatWasWritten) {
     Click("Button1");
     EXPECT_EQ(status->text(), "");
     EXPECT_EQ(status->toolTip(), "");
-}
-
-TEST(ExportSummaryTest, CountsSizesAndTimesInRussian) {
-    struct TCase {
-        std::int64_t entities;
-        std::int64_t bytes;
-        double seconds;
-        const char* shown;
-    };
-    const TCase cases[] = {
-        {1, 999, 0.0004, "Записан a+.dxf: 1 примитив, 999 байт, за 1 мс"},
-        {3, 1002, 1.5, "Записан a+.dxf: 3 примитива, 1,0 КБ, за 1,50 с"},
-        {11, 2525500000, 12.34, "Записан a+.dxf: 11 примитивов, 2,5 ГБ, за 12,3 с"},
-        {21, 1, 61, "Записан a+.dxf: 21 примитив, 1 байт, за 1 мин 1 с"},
-        {1203, 95300, 0.1234, "Записан a+.dxf: 1203 примитива, 95,3 КБ, за 123 мс"},
-        {112, 2, 0, "Записан a+.dxf: 112 примитивов, 2 байта, за 1 мс"},
-    };
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.shown);
-        EXPECT_EQ(ui::ExportSummary("a+.dxf", c.entities, c.bytes, c.seconds),
-                  QString::fromUtf8(c.shown));
-    }
-    QLocale::setDefault(QLocale::c());
 }
 
 TEST_F(Form1Test, ExportNeverWritesOverItsPicture) {

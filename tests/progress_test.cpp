@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QRegularExpression>
+#include <QThread>
 #include <chrono>
 
 #include "form1_fixture.h"
@@ -60,17 +61,31 @@ TEST_F(ProgressTest, LongExportShowsItsProgressAndCompletes) {
         << dialogs_.progressTexts.front().toStdString();
 }
 
-TEST_F(ProgressTest, ClosingDuringAnExportAsksWhetherToStopIt) {
-    for (const bool stop : {false, true}) {
-        SCOPED_TRACE(stop ? "stop" : "go on");
+TEST_F(ProgressTest, ClosingDuringAnExportAsksWhileTheExportGoesOn) {
+    struct TCase {
+        const char* name;
+        std::optional<bool> answer;  // given at the fourth update; none: never
+    };
+    const TCase cases[] = {{"go on", false}, {"stop", true}, {"no answer", std::nullopt}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
         OpenWithPreviousDrawing();
         form_.SetProgressDelay(0ms);
         dialogs_.questions.clear();
-        dialogs_.answer = stop;
-        bool closed = false;
+        dialogs_.withdrawnQuestions = 0;
+        dialogs_.progressPercents.clear();
+        int updatesWhileAsked = 0;
         dialogs_.duringProgress = [&] {
-            if (!closed)
-                closed = !form_.close();
+            const qsizetype update = dialogs_.progressPercents.size();
+            if (update == 1)
+                EXPECT_FALSE(form_.close());
+            else if (dialogs_.openAnswer)
+                ++updatesWhileAsked;
+            if (update == 4 && c.answer)
+                dialogs_.Answer(*c.answer);
+            // Slow enough for each profile to be an update of its own until then.
+            if (update <= 4)
+                QThread::msleep(60);
         };
         Click("Button1");
         dialogs_.duringProgress = nullptr;
@@ -78,9 +93,14 @@ TEST_F(ProgressTest, ClosingDuringAnExportAsksWhetherToStopIt) {
 
         EXPECT_EQ(dialogs_.questions,
                   QStringList({"Идёт экспорт. Остановить его и закрыть окно?"}));
-        EXPECT_EQ(ReadFile(folder_ / "picture+.dxf") == "OLD", stop);
+        // Profiles went on being written while the question was up.
+        EXPECT_GE(updatesWhileAsked, 3);
+        const bool stopped = c.answer.value_or(false);
+        EXPECT_EQ(ReadFile(folder_ / "picture+.dxf") == "OLD", stopped);
         EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"picture+.dxf", "picture.bmp"}));
-        EXPECT_EQ(form_.isVisible(), !stop);
+        EXPECT_EQ(form_.isVisible(), !stopped);
+        // Unanswered when the export ended, the question goes with it.
+        EXPECT_EQ(dialogs_.withdrawnQuestions, c.answer ? 0 : 1);
         EXPECT_TRUE(dialogs_.errorReports.isEmpty());
         form_.show();
     }
@@ -93,8 +113,10 @@ TEST_F(ProgressTest, ClosingDuringAnExportAsksWhetherToStopIt) {
 TEST_F(ProgressTest, ClosingDuringALoadStopsItAndKeepsThePreviousPicture) {
     const fs::path first = OpenPicture(30, 20, "first.bmp");
     form_.SetProgressDelay(0ms);
-    dialogs_.answer = true;
-    dialogs_.duringProgress = [&] { form_.close(); };
+    dialogs_.duringProgress = [&] {
+        form_.close();
+        dialogs_.Answer(true);
+    };
     OpenPicture(50, 40, "second.bmp");
     dialogs_.duringProgress = nullptr;
     QApplication::processEvents();

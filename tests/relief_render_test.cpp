@@ -203,7 +203,7 @@ TEST(ViewSettingsTest, MarksEachBoxTheExportOfTheModeWouldRefuse) {
     struct TCase {
         const char* name;
         TReliefSettings settings;
-        std::vector<TViewField> wrong;
+        std::vector<TSettingField> wrong;
         bool programMessage = false;
     };
     const TExportMode lines = TExportMode::emLineProfiles;
@@ -211,28 +211,31 @@ TEST(ViewSettingsTest, MarksEachBoxTheExportOfTheModeWouldRefuse) {
     const TExportMode bw = TExportMode::emThresholdPoints;
     const TCase cases[] = {
         {"defaults", {.matrixHeight = "48"}, {}},
-        {"bad depth", {.maxDepth = "abc", .matrixHeight = "48"}, {TViewField::vfMaxDepth}},
-        {"zero scale in lines", {.scale = "0", .matrixHeight = "48"}, {TViewField::vfScale}, true},
+        {"bad depth", {.maxDepth = "abc", .matrixHeight = "48"}, {TSettingField::sfMaxDepth}},
+        {"zero scale in lines",
+         {.scale = "0", .matrixHeight = "48"},
+         {TSettingField::sfScale},
+         true},
         {"zero scale in points", {.scale = "0", .mode = points}, {}},
-        {"zero step", {.matrixHeight = "48", .lineStep = "0"}, {TViewField::vfLineStep}, true},
-        {"bound not a number", {.matrixHeight = "Edit4"}, {TViewField::vfMatrixHeight}},
+        {"zero step", {.matrixHeight = "48", .lineStep = "0"}, {TSettingField::sfLineStep}, true},
+        {"bound not a number", {.matrixHeight = "Edit4"}, {TSettingField::sfMatrixHeight}},
         {"too many profiles",
          {.matrixHeight = "1e9", .lineStep = "0.0001"},
-         {TViewField::vfLineStep}},
+         {TSettingField::sfLineStep, TSettingField::sfMatrixHeight}},
         {"threshold unused by lines", {.matrixHeight = "48", .threshold = "x", .mode = lines}, {}},
         {"threshold in points",
          {.threshold = "x", .mode = points},
-         {TViewField::vfThreshold},
+         {TSettingField::sfThreshold},
          true},
         {"depth unused by bw", {.maxDepth = "x", .mode = bw}, {}},
         {"two boxes",
          {.maxDepth = "x", .scale = "y", .mode = points},
-         {TViewField::vfMaxDepth, TViewField::vfScale}},
+         {TSettingField::sfMaxDepth, TSettingField::sfScale}},
     };
     for (const TCase& row : cases) {
         SCOPED_TRACE(row.name);
         const TViewReading reading = ReadViewSettings(row.settings, 64);
-        std::vector<TViewField> wrong;
+        std::vector<TSettingField> wrong;
         for (const TViewProblem& problem : reading.problems)
             wrong.push_back(problem.field);
         EXPECT_EQ(wrong, row.wrong);
@@ -250,7 +253,7 @@ TEST(ViewFiguresTest, SaysWhatTheMatrixSpansAndWhatTheExportWrites) {
     frame.lastProfile = 2;
     const TViewSettings convex = Converted({.matrixHeight = "2"}, 2);
     EXPECT_EQ(ReliefFigures(face, convex, frame, ","),
-              "матрица 2 x 2 мм, высоты 0 … 50 мм, профилей 3");
+              "матрица 2 x 2 мм, высоты 0 … 50 мм\nпрофилей 3");
     frame.profileEvery = 4;
     const TViewSettings concave = Converted({.maxDepth = "2,5",
                                              .scale = "0,5",
@@ -259,7 +262,7 @@ TEST(ViewFiguresTest, SaysWhatTheMatrixSpansAndWhatTheExportWrites) {
                                              .decimalSeparator = ","},
                                             2);
     EXPECT_EQ(ReliefFigures(face, concave, frame, ","),
-              "матрица 1 x 2 мм, высоты -2,5 … 0 мм, профилей 3 (показан каждый 4-й)");
+              "матрица 1 x 2 мм, высоты -2,5 … 0 мм\nпрофилей 3 (показан каждый 4-й)");
     const TViewSettings flat = Converted({.mode = TExportMode::emThresholdPoints}, 2);
     EXPECT_EQ(ReliefFigures(face, flat, frame, ","), "матрица 2 x 2 мм, точки плоские");
 
@@ -267,13 +270,6 @@ TEST(ViewFiguresTest, SaysWhatTheMatrixSpansAndWhatTheExportWrites) {
               "экспорт: 1203 LINE, 79,2 КБ");
     EXPECT_EQ(ExportFigures(TExportMode::emPixelPoints, 12, 4573719156, false, "."),
               "экспорт: не более 12 POINT, не более 4.6 ГБ");
-    const std::pair<std::int64_t, const char*> sizes[] = {{0, "0 байт"},
-                                                          {999, "999 байт"},
-                                                          {1000, "1,0 КБ"},
-                                                          {999'999, "1,0 МБ"},
-                                                          {1'320'770'577, "1,3 ГБ"}};
-    for (const auto& [bytes, text] : sizes)
-        EXPECT_EQ(ByteSize(bytes, ","), text) << bytes;
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ TEST_F(ReliefViewTest, TheSwitchShowsTheReliefBesideThePictureAndItsFigures) {
          at = drawing.find("\r\nLINE\r\n", at + 1))
         ++entities;
     EXPECT_EQ(Figures().toStdString(),
-              "матрица 32 x 32 мм, высоты 0 … 50 мм, профилей 33\n" +
+              "матрица 32 x 32 мм, высоты 0 … 50 мм\nпрофилей 33\n" +
                   ExportFigures(TExportMode::emLineProfiles, entities,
                                 static_cast<std::int64_t>(drawing.size()), true, "."));
 

@@ -31,6 +31,20 @@ class TFakeDialogs : public ui::TDialogs {
         TFakeDialogs& dialogs_;
     };
 
+    /// Withdraws the question it stands for, unless answered.
+    class TFakeQuestion : public ui::TOpenQuestion {
+      public:
+        explicit TFakeQuestion(TFakeDialogs& dialogs) : dialogs_(dialogs) {}
+        ~TFakeQuestion() override {
+            if (dialogs_.openAnswer)
+                ++dialogs_.withdrawnQuestions;
+            dialogs_.openAnswer = nullptr;
+        }
+
+      private:
+        TFakeDialogs& dialogs_;
+    };
+
   public:
     void ShowMessage(const QString& text) override { messages << text; }
     void ShowErrorReport(const QString& text) override {
@@ -42,12 +56,25 @@ class TFakeDialogs : public ui::TDialogs {
         whileReportShown();
         reportShown = false;
     }
-    bool Ask(const QString& question) override {
+    /// The question stays open until the test answers it, or the window withdraws it.
+    std::unique_ptr<ui::TOpenQuestion> AskWithoutWaiting(
+        const QString& question, std::function<void(bool)> answered) override {
         questions << question;
-        return answer;
+        openAnswer = std::move(answered);
+        return std::make_unique<TFakeQuestion>(*this);
     }
-    QString ChooseFileToOpen(const QString& filter) override {
+    /// Answers the open question as the user would; false when none is open.
+    bool Answer(bool yes) {
+        if (!openAnswer)
+            return false;
+        const std::function<void(bool)> answered = std::move(openAnswer);
+        openAnswer = nullptr;
+        answered(yes);
+        return true;
+    }
+    QString ChooseFileToOpen(const QString& filter, const QString& folder) override {
         filters << filter;
+        openFolders << folder;
         return filesToOpen.isEmpty() ? QString() : filesToOpen.takeFirst();
     }
 
@@ -59,6 +86,7 @@ class TFakeDialogs : public ui::TDialogs {
     QStringList messages;
     QStringList errorReports;
     QStringList filters;
+    QStringList openFolders;                 // where each open dialog started
     QStringList filesToOpen;                 // an empty entry, or none left, cancels the dialog
     std::function<void()> whileReportShown;  // what the event loop runs while the box is open
     bool reportShown = false;
@@ -68,7 +96,8 @@ class TFakeDialogs : public ui::TDialogs {
     int cancelAtUpdate = 0;  // the update (counted from 1) at which the user cancels; 0: never
     std::function<void()> duringProgress;  // what the user does while the progress is shown
     QStringList questions;
-    bool answer = false;  // to every question
+    std::function<void(bool)> openAnswer;  // of the question still open
+    int withdrawnQuestions = 0;            // closed by the window before any answer
 };
 
 /// A screen that shows one colour everywhere, or cannot be read (no colour).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace relief::ui {
@@ -14,6 +15,13 @@ class TProgressWindow {
     virtual bool Update(int percent, const QString& text) = 0;
 };
 
+/// A question left open while work goes on.
+class TOpenQuestion {
+  public:
+    /// Withdraws the question if it is still unanswered; its answer then never comes.
+    virtual ~TOpenQuestion() = default;
+};
+
 /// Everything modal the window asks of the user, so that its handlers run headless in tests.
 class TDialogs {
   public:
@@ -22,10 +30,13 @@ class TDialogs {
     virtual void ShowMessage(const QString& text) = 0;
     /// The default error report: a modal box showing the text of an error no handler expects.
     virtual void ShowErrorReport(const QString& text) = 0;
-    /// Asks a yes-or-no question; true for yes.
-    virtual bool Ask(const QString& question) = 0;
-    /// Asks for a file to open with the given name filter; empty when the user cancels.
-    virtual QString ChooseFileToOpen(const QString& filter) = 0;
+    /// Asks a yes-or-no question without waiting for the answer: `answered` runs with true for
+    /// yes once the user answers, unless the question was withdrawn first.
+    virtual std::unique_ptr<TOpenQuestion> AskWithoutWaiting(
+        const QString& question, std::function<void(bool)> answered) = 0;
+    /// Asks for a file to open with the given name filter, starting in `folder` (empty: the
+    /// working folder); empty when the user cancels.
+    virtual QString ChooseFileToOpen(const QString& filter, const QString& folder) = 0;
     /// Opens the modal progress window of a long task with the given title.
     virtual std::unique_ptr<TProgressWindow> OpenProgress(const QString& title) = 0;
 };

@@ -17,7 +17,9 @@
 #include <exception>
 #include <mutex>
 
+#include "error_messages.h"
 #include "errors.h"
+#include "export_messages.h"
 #include "export_progress.h"
 #include "heights.h"
 #include "long_task.h"
@@ -29,11 +31,10 @@
 #include "relief_preview.h"
 #include "relief_view.h"
 #include "run_export.h"
+#include "setting_messages.h"
 #include "stl_mesh.h"
 #include "template_lookup.h"
 #include "ui_form1.h"
-#include "view_figures.h"
-#include "window_messages.h"
 
 namespace relief::ui {
 
@@ -51,17 +52,30 @@ class TBusy {
     bool& busy_;
 };
 
-/// Points the window at its running task for as long as it lives.
+/// Points the window at its running task for as long as it lives; then withdraws the question
+/// whether to stop it, if the user has not answered yet.
 class TCurrentTask {
   public:
-    TCurrentTask(TLongTask*& slot, TLongTask& task) : slot_(slot) { slot_ = &task; }
-    ~TCurrentTask() { slot_ = nullptr; }
+    TCurrentTask(TLongTask*& slot, TStopQuestion& question, TLongTask& task)
+        : slot_(slot), question_(question) {
+        slot_ = &task;
+    }
+    ~TCurrentTask() {
+        slot_ = nullptr;
+        question_.asked.reset();
+        question_.open = false;
+    }
     TCurrentTask(const TCurrentTask&) = delete;
     TCurrentTask& operator=(const TCurrentTask&) = delete;
 
   private:
     TLongTask*& slot_;
+    TStopQuestion& question_;
 };
+
+/// The heights the relief view may exaggerate by; the last choice, none, is automatic.
+const std::pair<const char*, std::optional<double>> kExaggerations[] = {
+    {"×1", 1}, {"×2", 2}, {"×5", 5}, {"×10", 10}, {"авто", std::nullopt}};
 
 QString Text(const std::string& utf8) {
     return QString::fromStdString(utf8);
@@ -75,10 +89,6 @@ QString OpenFilter() {
         patterns << QStringLiteral("*.") + QString::fromLatin1(format);
     return QStringLiteral("файлы BitMap (*.bmp);;все рисунки (%1);;все файлы (*)")
         .arg(patterns.join(' '));
-}
-
-QString DecimalSeparatorText() {
-    return QLocale().decimalPoint();
 }
 
 /// The first local file among dropped URLs, or nothing.
@@ -125,6 +135,15 @@ TForm1::TForm1(TDialogs& dialogs, TScreenSampler& sampler, QWidget* parent)
     connect(ui_->RadioButton3, &QRadioButton::toggled, ui_->PolylineCheckBox, &QWidget::setEnabled);
     connect(ui_->MeshRadioButton, &QRadioButton::toggled, ui_->MeshBaseEdit, &QWidget::setEnabled);
     connect(ui_->MeshRadioButton, &QRadioButton::toggled, ui_->MeshStepEdit, &QWidget::setEnabled);
+    // Both point exports check the threshold, so it stays open to correction in both.
+    auto thresholdOpen = [this] {
+        ui_->Edit7->setEnabled(ui_->RadioButton4->isChecked() || ui_->RadioButton5->isChecked());
+    };
+    connect(ui_->RadioButton4, &QRadioButton::toggled, this, thresholdOpen);
+    connect(ui_->RadioButton5, &QRadioButton::toggled, this, thresholdOpen);
+    thresholdOpen();
+    for (const auto& [text, factor] : kExaggerations)
+        ui_->HeightExaggeration->addItem(Text(text));
     ConnectReliefView();
     Timer1->start();
 }
@@ -138,63 +157,46 @@ void TForm1::ConnectReliefView() {
     reliefPreview_ = new TReliefPreview(
         *ui_->ReliefView1, *ui_->ReliefFigures,
         [this] {
-            TReliefSettings settings = SettingsFromControls();
-            // A mesh is the surface the point export describes.
+            TViewRequest request{SettingsFromControls(), std::nullopt,
+                                 kExaggerations[ui_->HeightExaggeration->currentIndex()].second};
             if (ui_->MeshRadioButton->isChecked())
-                settings.mode = TExportMode::emPixelPoints;
-            return settings;
+                request.mesh = TMeshTexts{ui_->MeshStepEdit->text().toStdString(),
+                                          ui_->MeshBaseEdit->text().toStdString()};
+            return request;
         },
-        {{TViewField::vfMaxDepth, ui_->Edit2},
-         {TViewField::vfScale, ui_->Edit5},
-         {TViewField::vfMatrixHeight, ui_->Edit4},
-         {TViewField::vfLineStep, ui_->Edit6},
-         {TViewField::vfThreshold, ui_->Edit7}},
+        {{TSettingField::sfMaxDepth, ui_->Edit2},
+         {TSettingField::sfScale, ui_->Edit5},
+         {TSettingField::sfMatrixHeight, ui_->Edit4},
+         {TSettingField::sfLineStep, ui_->Edit6},
+         {TSettingField::sfThreshold, ui_->Edit7},
+         {TSettingField::sfMeshStep, ui_->MeshStepEdit},
+         {TSettingField::sfMeshBase, ui_->MeshBaseEdit}},
         TemplatePath(), this);
-    for (QLineEdit* box : {ui_->Edit2, ui_->Edit4, ui_->Edit5, ui_->Edit6, ui_->Edit7})
+    for (QLineEdit* box : {ui_->Edit2, ui_->Edit4, ui_->Edit5, ui_->Edit6, ui_->Edit7,
+                           ui_->MeshStepEdit, ui_->MeshBaseEdit})
         connect(box, &QLineEdit::textChanged, reliefPreview_, &TReliefPreview::SettingsChanged);
     for (QRadioButton* button : {ui_->RadioButton1, ui_->RadioButton2, ui_->RadioButton3,
-                                 ui_->RadioButton4, ui_->RadioButton5}) {
+                                 ui_->RadioButton4, ui_->RadioButton5, ui_->MeshRadioButton}) {
         connect(button, &QRadioButton::toggled, reliefPreview_, &TReliefPreview::SettingsChanged);
     }
     connect(ui_->PolylineCheckBox, &QCheckBox::toggled, reliefPreview_,
             &TReliefPreview::SettingsChanged);
-    connect(ui_->MeshRadioButton, &QRadioButton::toggled, reliefPreview_,
+    connect(ui_->HeightExaggeration, &QComboBox::currentIndexChanged, reliefPreview_,
             &TReliefPreview::SettingsChanged);
-    connect(ui_->MeshRadioButton, &QRadioButton::toggled, this, &TForm1::ShowMeshFigures);
-    for (QLineEdit* box : {ui_->MeshStepEdit, ui_->MeshBaseEdit})
-        connect(box, &QLineEdit::textChanged, this, &TForm1::ShowMeshFigures);
     connect(ui_->ReliefViewButton, &QRadioButton::toggled, this, [this](bool relief) {
         ui_->PictureStack->setCurrentIndex(relief ? 1 : 0);
         reliefPreview_->SetActive(relief);
     });
 }
 
-void TForm1::ShowMeshFigures() {
-    if (!ui_->MeshRadioButton->isChecked() || !document_.Picture) {
-        reliefPreview_->SetMeshFigures(std::nullopt);
-        return;
-    }
-    const std::string separator = LocaleDecimalSeparator();
-    try {
-        const TMeshOptions options{
-            ParseMeshStep(ui_->MeshStepEdit->text().toStdString()),
-            ParseMeshBase(ui_->MeshBaseEdit->text().toStdString(), separator)};
-        const std::uint64_t triangles =
-            MeshTriangleCount(document_.Picture->Width(), document_.Picture->Height(), options);
-        const std::int64_t bytes = StlFileBytes(triangles);
-        reliefPreview_->SetMeshFigures(QStringLiteral("экспорт: STL, треугольников: %1, %2")
-                                           .arg(triangles)
-                                           .arg(Text(ByteSize(bytes, separator))));
-    } catch (const TConversionError& error) {
-        reliefPreview_->SetMeshFigures(
-            QStringLiteral("экспорт: STL не записать. ") +
-            ConversionMessage(error.Fault(), Text(separator)).section('\n', 0, 0));
-    }
-}
-
 void TForm1::ShowPictureInRelief() {
     reliefPreview_->SetPicture(document_.Picture ? &*document_.Picture : nullptr,
                                document_.PictureWidth, document_.PictureHeight);
+}
+
+void TForm1::ShowStatus(const std::string& text, const QString& tip) {
+    ui_->ExportStatus->setText(Text(text));
+    ui_->ExportStatus->setToolTip(tip);
 }
 
 template <typename TCommand>
@@ -203,14 +205,12 @@ void TForm1::Guarded(TCommand&& command) {
     try {
         command();
     } catch (const TExportCancelled&) {
-    } catch (const TProgramMessage& message) {
-        dialogs_.ShowMessage(ProgramMessageText(message, DecimalSeparatorText()));
-    } catch (const TConversionError& error) {
-        dialogs_.ShowErrorReport(ConversionMessage(error.Fault(), DecimalSeparatorText()));
-    } catch (const TFileError& error) {
-        dialogs_.ShowErrorReport(FileErrorMessage(error));
     } catch (const std::exception& error) {
-        dialogs_.ShowErrorReport(OtherErrorMessage(error, QStringLiteral("Команда не выполнена")));
+        const TErrorText shown = ErrorText(error, LocaleDecimalSeparator(), "Команда не выполнена");
+        if (shown.programMessage)
+            dialogs_.ShowMessage(Text(shown.text));
+        else
+            dialogs_.ShowErrorReport(Text(shown.text));
     }
 }
 
@@ -239,8 +239,7 @@ TReliefSettings TForm1::SettingsFromControls() const {
 void TForm1::Button1Click() {
     if (busy_)
         return;
-    ui_->ExportStatus->clear();
-    ui_->ExportStatus->setToolTip(QString());
+    ShowStatus({});
     Guarded([this] {
         const TReliefSettings settings = SettingsFromControls();
         document_.ReliefSign = ReliefSign(settings);
@@ -253,27 +252,35 @@ void TForm1::Button1Click() {
         CheckOutputIsNotPicture(document_.PicturePath.toStdString(), output.toStdString());
         const TBusy busy(busy_);
         TLongTask task(dialogs_, QStringLiteral("Экспорт"), progressDelay_);
-        const TCurrentTask current(task_, task);
-        stopQuestion_ = QStringLiteral("Идёт экспорт. Остановить его и закрыть окно?");
+        const TCurrentTask current(task_, stop_, task);
+        stop_.question = QStringLiteral("Идёт экспорт. Остановить его и закрыть окно?");
         QElapsedTimer clock;
         clock.start();
         const TPicture8& picture = document_.Picture ? *document_.Picture : none;
         platform::TSystemPendingDrawings drawings;
+        const std::string fileName = QFileInfo(output).fileName().toStdString();
         TExportResult result;
-        if (mesh) {
-            const TMeshOptions options{
-                ParseMeshStep(ui_->MeshStepEdit->text().toStdString()),
-                ParseMeshBase(ui_->MeshBaseEdit->text().toStdString(), settings.decimalSeparator)};
-            result =
-                RunMeshExport(settings, options, picture, output.toStdString(), &task, &drawings);
-        } else {
-            result = RunExport(settings, picture, document_.PictureWidth, document_.PictureHeight,
-                               output.toStdString(), TemplatePath(), &task, &drawings);
+        try {
+            if (mesh) {
+                const TMeshOptions options{ParseMeshStep(ui_->MeshStepEdit->text().toStdString()),
+                                           ParseMeshBase(ui_->MeshBaseEdit->text().toStdString(),
+                                                         settings.decimalSeparator)};
+                result = RunMeshExport(settings, options, picture, output.toStdString(), &task,
+                                       &drawings);
+            } else {
+                result =
+                    RunExport(settings, picture, document_.PictureWidth, document_.PictureHeight,
+                              output.toStdString(), TemplatePath(), &task, &drawings);
+            }
+        } catch (const TExportCancelled&) {
+            ShowStatus(CancelledExportSummary(fileName), output);
+            throw;
         }
-        ui_->ExportStatus->setText(ExportSummary(QFileInfo(output).fileName(), result.entities,
-                                                 result.bytes,
-                                                 static_cast<double>(clock.nsecsElapsed()) / 1e9));
-        ui_->ExportStatus->setToolTip(output);
+        ShowStatus(ExportSummary(fileName, result.entities,
+                                 mesh ? TWrittenItems::wiTriangles : TWrittenItems::wiEntities,
+                                 result.bytes, static_cast<double>(clock.nsecsElapsed()) / 1e9,
+                                 settings.decimalSeparator),
+                   output);
     });
     CloseIfAsked();
 }
@@ -304,8 +311,8 @@ TPicture8 TForm1::LoadKeepingWindowAlive(const QString& path) {
     });
     const TBusy busy(busy_);
     TLongTask task(dialogs_, QStringLiteral("Открытие рисунка"), progressDelay_);
-    const TCurrentTask current(task_, task);
-    stopQuestion_ = QStringLiteral("Идёт открытие рисунка. Прервать его и закрыть окно?");
+    const TCurrentTask current(task_, stop_, task);
+    stop_.question = QStringLiteral("Идёт открытие рисунка. Прервать его и закрыть окно?");
     try {
         for (;;) {
             task.Wait(reading->progress.fraction.load());
@@ -327,7 +334,11 @@ TPicture8 TForm1::LoadKeepingWindowAlive(const QString& path) {
 void TForm1::Button2Click() {
     if (busy_)
         return;
-    const QString chosen = dialogs_.ChooseFileToOpen(OpenFilter());
+    // Beside the open picture, where the next one most likely lies.
+    const QString folder = document_.PicturePath.isEmpty()
+                               ? QString()
+                               : QFileInfo(document_.PicturePath).absolutePath();
+    const QString chosen = dialogs_.ChooseFileToOpen(OpenFilter(), folder);
     if (!chosen.isEmpty())
         OpenPicture(chosen);
 }
@@ -343,19 +354,24 @@ void TForm1::OpenPicture(const QString& path) {
     try {
         loaded = LoadKeepingWindowAlive(picturePath);
     } catch (const TExportCancelled&) {
-    } catch (const TFileError& error) {
-        dialogs_.ShowErrorReport(FileErrorMessage(error));
     } catch (const std::exception& error) {
         dialogs_.ShowErrorReport(
-            OtherErrorMessage(error, QStringLiteral("Рисунок %1 не открыт").arg(picturePath)));
+            Text(ErrorText(error, LocaleDecimalSeparator(),
+                           "Рисунок " + picturePath.toStdString() + " не открыт")
+                     .text));
     }
     if (!loaded) {
+        // The path box names the picture an export would draw, not one typed and refused.
+        if (document_.Picture)
+            ui_->Edit1->setText(document_.PicturePath);
         CloseIfAsked();
         return;
     }
     document_.PicturePath = picturePath;
     document_.OutputPath = Text(DeriveOutputPath(picturePath.toStdString()));
     ui_->Edit1->setText(picturePath);
+    // The drawing it names was the previous picture's.
+    ShowStatus({});
     // The relief view reads the picture on other threads until it lets go of it.
     reliefPreview_->SetPicture(nullptr, 0, 0);
     document_.Picture = std::move(loaded);
@@ -368,7 +384,6 @@ void TForm1::OpenPicture(const QString& path) {
     document_.PictureHeight = picture.Height();
     zoom_matr();
     ShowPictureInRelief();
-    ShowMeshFigures();
     CloseIfAsked();
 }
 
@@ -391,20 +406,22 @@ void TForm1::zoom_matr() {
     }
 }
 
-void TForm1::ScaleFromMatrixSide(const QString& sideText, int pixels) {
+void TForm1::ScaleFromMatrixSide(const QString& sideText, int pixels, TSettingField side) {
     Guarded([&] {
         ShowNumber(ui_->Edit5, Text(ScaleForMatrixSide(sideText.toStdString(), pixels,
-                                                       LocaleDecimalSeparator())));
+                                                       LocaleDecimalSeparator(), side)));
         zoom_matr();
     });
 }
 
 void TForm1::Edit3KeyPress() {
-    ScaleFromMatrixSide(ui_->Edit3->text(), document_.Picture ? document_.Picture->Width() : 0);
+    ScaleFromMatrixSide(ui_->Edit3->text(), document_.Picture ? document_.Picture->Width() : 0,
+                        TSettingField::sfMatrixWidth);
 }
 
 void TForm1::Edit4KeyPress() {
-    ScaleFromMatrixSide(ui_->Edit4->text(), document_.Picture ? document_.Picture->Height() : 0);
+    ScaleFromMatrixSide(ui_->Edit4->text(), document_.Picture ? document_.Picture->Height() : 0,
+                        TSettingField::sfMatrixHeight);
 }
 
 void TForm1::Edit5KeyPress() {
@@ -443,12 +460,17 @@ void TForm1::closeEvent(QCloseEvent* event) {
         return;
     }
     event->ignore();
-    if (closeWhenIdle_)
+    if (closeWhenIdle_ || stop_.open)
         return;
-    if (!dialogs_.Ask(stopQuestion_) || !task_)
-        return;
-    closeWhenIdle_ = true;
-    task_->RequestCancel();
+    // The task goes on while the user decides; the question goes when the task ends first.
+    stop_.open = true;
+    stop_.asked = dialogs_.AskWithoutWaiting(stop_.question, [this](bool stop) {
+        stop_.open = false;
+        if (!stop || !task_)
+            return;
+        closeWhenIdle_ = true;
+        task_->RequestCancel();
+    });
 }
 
 void TForm1::CloseIfAsked() {
@@ -478,10 +500,12 @@ void TForm1::Timer1Timer() {
     const std::optional<TRgb> color = sampler_.ScreenPixelAt(sampler_.PointerPosition());
     if (!color)
         return;
+    const int sum = ColorSum(*color);
     QPalette palette = ui_->Panel1->palette();
     palette.setColor(QPalette::Window, QColor(color->r, color->g, color->b));
+    // Its caption stays readable on any colour.
+    palette.setColor(QPalette::WindowText, sum > kWhiteSum / 2 ? Qt::black : Qt::white);
     ui_->Panel1->setPalette(palette);
-    const int sum = ColorSum(*color);
     ui_->Label13->setText(QStringLiteral("R=%1").arg(color->r));
     ui_->Label14->setText(QStringLiteral("G=%1").arg(color->g));
     ui_->Label15->setText(QStringLiteral("B=%1").arg(color->b));
@@ -495,8 +519,8 @@ void TForm1::Timer1Timer() {
     } catch (const TConversionError& error) {
         // Said in place, without a box: the user is most likely typing a new depth, and the
         // timer ticks five times a second.
-        ui_->Label12->setText(QStringLiteral("Высота: глубина?"));
-        ui_->Label12->setToolTip(ConversionMessage(error.Fault(), DecimalSeparatorText()));
+        ui_->Label12->setText(Text(kHeightWithoutDepth));
+        ui_->Label12->setToolTip(Text(ConversionMessage(error.Fault(), separator)));
         return;
     }
     const double height = PreviewHeight(sum, maxDepth, ui_->RadioButton2->isChecked());

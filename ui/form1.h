@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dialogs.h"
+#include "errors.h"
 #include "picture.h"
 #include "relief_settings.h"
 #include "screen_sampler.h"
@@ -35,6 +36,13 @@ struct TDocumentState {
     int PictureWidth = 0;  // the size when the picture was loaded
     int PictureHeight = 0;
     int ReliefSign = 1;  // of the last export
+};
+
+/// Whether to stop the running task, asked when the window is closed during it.
+struct TStopQuestion {
+    QString question;
+    std::unique_ptr<TOpenQuestion> asked;
+    bool open = false;  // asked and not answered yet
 };
 
 /// The program's one window: the settings as control texts, the picture, and the handlers of
@@ -82,9 +90,9 @@ class TForm1 : public QWidget {
   private:
     /// The settings as the controls hold them now.
     TReliefSettings SettingsFromControls() const;
-    /// Sets the scale that gives a picture side of `pixels` the typed matrix side, then the
-    /// matrix size; shows the sizing message when it cannot.
-    void ScaleFromMatrixSide(const QString& sideText, int pixels);
+    /// Sets the scale that gives a picture side of `pixels` the matrix side typed in the box of
+    /// `side`, then the matrix size; shows the sizing message when it cannot.
+    void ScaleFromMatrixSide(const QString& sideText, int pixels, TSettingField side);
     /// Runs a command, showing the program's own messages and reporting every other error;
     /// a command the user cancelled ends silently.
     template <typename TCommand>
@@ -100,8 +108,8 @@ class TForm1 : public QWidget {
     void ConnectReliefView();
     /// Tells the relief view the picture the document holds now.
     void ShowPictureInRelief();
-    /// While "STL" is chosen, what the mesh export would write, under the relief view.
-    void ShowMeshFigures();
+    /// The status line under the window, and the tip over it.
+    void ShowStatus(const std::string& text, const QString& tip = QString());
 
     std::unique_ptr<Ui::TForm1> ui_;
     TDialogs& dialogs_;
@@ -112,7 +120,7 @@ class TForm1 : public QWidget {
     bool busy_ = false;
     // The running export's or load's progress, so that closing the window can stop it.
     TLongTask* task_ = nullptr;
-    QString stopQuestion_;  // asked when the window is closed during the task
+    TStopQuestion stop_;
     bool closeWhenIdle_ = false;
     std::chrono::milliseconds progressDelay_{500};
     TReliefPreview* reliefPreview_ = nullptr;

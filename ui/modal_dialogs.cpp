@@ -11,11 +11,19 @@ namespace relief::ui {
 
 namespace {
 
-/// A progress dialog modal over the window, pumping events so that both keep repainting.
+/// Places a window in the middle of `owner`, whatever window is active at the time.
+void CentreOn(QWidget& window, const QWidget* owner) {
+    if (!owner)
+        return;
+    window.adjustSize();
+    window.move(owner->geometry().center() - window.rect().center());
+}
+
+/// A progress dialog over the window, pumping events so that both keep repainting.
 class TProgressDialogWindow : public TProgressWindow {
   public:
-    explicit TProgressDialogWindow(const QString& title)
-        : dialog_(QString(), QStringLiteral("Отмена"), 0, 100, QApplication::activeWindow()) {
+    TProgressDialogWindow(const QString& title, QWidget* owner)
+        : dialog_(QString(), QStringLiteral("Отмена"), 0, 100, owner) {
         dialog_.setWindowTitle(title);
         // Not modal: a modal window would keep the window manager's close button of the main
         // window from reaching it; the main window ignores the user's input itself meanwhile.
@@ -24,6 +32,7 @@ class TProgressDialogWindow : public TProgressWindow {
         dialog_.setAutoClose(false);
         dialog_.setAutoReset(false);
         dialog_.setMinimumWidth(320);
+        CentreOn(dialog_, owner);
         dialog_.show();
     }
 
@@ -43,35 +52,64 @@ class TProgressDialogWindow : public TProgressWindow {
     QProgressDialog dialog_;
 };
 
-void ShowBox(QMessageBox::Icon icon, const QString& text) {
-    QMessageBox box(icon, QApplication::applicationDisplayName(), text, QMessageBox::Ok,
-                    QApplication::activeWindow());
+/// A yes-or-no box left open while the window works on.
+class TOpenMessageBox : public TOpenQuestion {
+  public:
+    TOpenMessageBox(const QString& question, std::function<void(bool)> answered, QWidget* owner)
+        : box_(new QMessageBox(QMessageBox::Question, QApplication::applicationDisplayName(),
+                               question, QMessageBox::Yes | QMessageBox::No, owner)) {
+        box_->setAttribute(Qt::WA_DeleteOnClose);
+        box_->setDefaultButton(QMessageBox::No);
+        QMessageBox* box = box_;
+        QObject::connect(box, &QDialog::finished, box, [box, answered = std::move(answered)] {
+            answered(box->standardButton(box->clickedButton()) == QMessageBox::Yes);
+        });
+        CentreOn(*box_, owner);
+        box_->open();
+    }
+    ~TOpenMessageBox() override {
+        if (!box_)
+            return;
+        box_->disconnect();
+        box_->close();
+    }
+    TOpenMessageBox(const TOpenMessageBox&) = delete;
+    TOpenMessageBox& operator=(const TOpenMessageBox&) = delete;
+
+  private:
+    QPointer<QMessageBox> box_;  // deletes itself once closed
+};
+
+void ShowBox(QMessageBox::Icon icon, const QString& text, QWidget* owner) {
+    QMessageBox box(icon, QApplication::applicationDisplayName(), text, QMessageBox::Ok, owner);
     box.exec();
 }
 
 }  // namespace
 
+QWidget* TModalDialogs::Owner() const {
+    return owner_ ? owner_.data() : QApplication::activeWindow();
+}
+
 void TModalDialogs::ShowMessage(const QString& text) {
-    ShowBox(QMessageBox::NoIcon, text);
+    ShowBox(QMessageBox::NoIcon, text, Owner());
 }
 
 void TModalDialogs::ShowErrorReport(const QString& text) {
-    ShowBox(QMessageBox::Critical, text);
+    ShowBox(QMessageBox::Critical, text, Owner());
 }
 
 std::unique_ptr<TProgressWindow> TModalDialogs::OpenProgress(const QString& title) {
-    return std::make_unique<TProgressDialogWindow>(title);
+    return std::make_unique<TProgressDialogWindow>(title, Owner());
 }
 
-bool TModalDialogs::Ask(const QString& question) {
-    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), question,
-                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
-    box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+std::unique_ptr<TOpenQuestion> TModalDialogs::AskWithoutWaiting(
+    const QString& question, std::function<void(bool)> answered) {
+    return std::make_unique<TOpenMessageBox>(question, std::move(answered), Owner());
 }
 
-QString TModalDialogs::ChooseFileToOpen(const QString& filter) {
-    QFileDialog dialog(QApplication::activeWindow(), QString(), QString(), filter);
+QString TModalDialogs::ChooseFileToOpen(const QString& filter, const QString& folder) {
+    QFileDialog dialog(Owner(), QString(), folder, filter);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // Wide enough for the name, size, kind and date columns side by side, each readable.

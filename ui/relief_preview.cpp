@@ -5,7 +5,10 @@
 #include <QLocale>
 
 #include "drawing_size.h"
+#include "error_messages.h"
 #include "relief_view.h"
+#include "setting_messages.h"
+#include "stl_mesh.h"
 #include "view_figures.h"
 
 namespace relief::ui {
@@ -14,39 +17,45 @@ namespace {
 const char* const kWrongProperty = "reliefWrong";
 const char* const kWrongStyle = "QLineEdit { background: #ffc8c0; }";
 
-/// The box's caption in the window.
-QString Caption(TViewField field) {
-    switch (field) {
-        case TViewField::vfMaxDepth:
-            return "МАХ глубина/высота";
-        case TViewField::vfScale:
-            return "масштаб";
-        case TViewField::vfMatrixHeight:
-            return "высота матрицы";
-        case TViewField::vfLineStep:
-            return "шаг между строками";
-        case TViewField::vfThreshold:
-            return "граница";
+/// The lines the figures under the view may take: the matrix, the profiles, the export, and
+/// a warning or the boxes at fault.
+constexpr int kFigureLines = 5;
+
+/// A text for a tooltip, wrapped to a readable width with its line breaks kept.
+QString WrappedTip(const std::string& text) {
+    return QStringLiteral("<p style='white-space:pre-wrap'>%1</p>")
+        .arg(QString::fromStdString(text).toHtmlEscaped());
+}
+
+/// An error said on one line.
+std::string OneLine(std::string text) {
+    for (char& c : text) {
+        if (c == '\n')
+            c = ' ';
     }
-    return {};
+    return text;
 }
 
 }  // namespace
 
 TReliefPreview::TReliefPreview(TReliefView& view, QLabel& figures,
-                               std::function<TReliefSettings()> readSettings,
-                               std::map<TViewField, QLineEdit*> boxes, std::string templatePath,
+                               std::function<TViewRequest()> readRequest,
+                               std::map<TSettingField, QLineEdit*> boxes, std::string templatePath,
                                QObject* parent)
     : QObject(parent),
       view_(view),
       figures_(figures),
-      readSettings_(std::move(readSettings)),
+      readRequest_(std::move(readRequest)),
       boxes_(std::move(boxes)),
       templatePath_(std::move(templatePath)) {
     setObjectName("ReliefPreview");
     picturePool_.setMaxThreadCount(1);
-    // Room for every line it may show, so the view never changes size while the user types.
-    figures_.setFixedHeight(4 * figures_.fontMetrics().lineSpacing() + 4);
+    // Room for every line it may show, and no say in the window's width, so that neither the
+    // view nor the window changes size while the user types.
+    figures_.setFixedHeight(kFigureLines * figures_.fontMetrics().lineSpacing() + 4);
+    figures_.setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    for (const auto& [field, box] : boxes_)
+        ownTips_[field] = box->toolTip();
     connect(&view_, &TReliefView::FrameShown, this, &TReliefPreview::ShowFigures);
     ShowFigures();
 }
@@ -112,14 +121,27 @@ void TReliefPreview::Refresh() {
         MarkBoxes({});
         return;
     }
-    TReliefSettings settings = readSettings_();
-    TViewReading reading = ReadViewSettings(settings, grid_->PictureWidth());
+    TViewRequest request = readRequest_();
+    TViewReading reading = request.mesh
+                               ? ReadMeshViewSettings(request.settings, *request.mesh,
+                                                      grid_->PictureWidth(), grid_->PictureHeight())
+                               : ReadViewSettings(request.settings, grid_->PictureWidth());
     MarkBoxes(reading.problems);
     problems_ = std::move(reading.problems);
     if (reading.settings) {
-        drawn_ = reading.settings;
-        view_.Show(grid_, *reading.settings);
-        Measure(std::move(settings));
+        TViewSettings& settings = *reading.settings;
+        settings.exaggeration = request.exaggeration.value_or(AutoExaggeration(*grid_, settings));
+        drawn_ = settings;
+        view_.Show(grid_, settings);
+        if (settings.mesh) {
+            // Counted at once: the mesh's size does not depend on the pixels.
+            const std::uint64_t triangles =
+                MeshTriangleCount(pictureWidth_, pictureHeight_, *settings.mesh);
+            exportFigures_ =
+                MeshFigures(triangles, StlFileBytes(triangles), request.settings.decimalSeparator);
+        } else {
+            Measure(std::move(request.settings));
+        }
     }
     ShowFigures();
 }
@@ -140,7 +162,8 @@ void TReliefPreview::Measure(TReliefSettings settings) {
             text = ExportFigures(settings.mode, size.entities, size.bytes, size.exact,
                                  settings.decimalSeparator, settings.geometry);
         } catch (const std::exception& error) {
-            text = std::string("экспорт: ") + error.what();
+            text = "экспорт: " +
+                   OneLine(ErrorText(error, settings.decimalSeparator, "Подсчёт не выполнен").text);
         }
         QMetaObject::invokeMethod(
             this, [this, text, generation] { Measured(text, generation); }, Qt::QueuedConnection);
@@ -152,7 +175,9 @@ void TReliefPreview::Measured(const std::string& text, std::uint64_t generation)
     if (generation != generation_)
         return;
     measuring_ = false;
-    exportFigures_ = text;
+    // A mesh chosen meanwhile has its own figures.
+    if (!drawn_ || !drawn_->mesh)
+        exportFigures_ = text;
     if (measureWaiting_) {
         TReliefSettings next = std::move(*measureWaiting_);
         measureWaiting_.reset();
@@ -169,7 +194,8 @@ void TReliefPreview::MarkBoxes(const std::vector<TViewProblem>& problems) {
                 problem = &each;
         }
         const bool wrong = problem != nullptr;
-        const QString why = wrong ? QString::fromStdString(problem->message) : QString();
+        // The box's own tip comes back once its text is good again.
+        const QString why = wrong ? WrappedTip(problem->text) : ownTips_[field];
         // Restyling a box on every key press would flicker it.
         if (box->property(kWrongProperty).toBool() == wrong && box->toolTip() == why)
             continue;
@@ -177,11 +203,6 @@ void TReliefPreview::MarkBoxes(const std::vector<TViewProblem>& problems) {
         box->setStyleSheet(wrong ? kWrongStyle : "");
         box->setToolTip(why);
     }
-}
-
-void TReliefPreview::SetMeshFigures(std::optional<QString> figures) {
-    meshFigures_ = std::move(figures);
-    ShowFigures();
 }
 
 void TReliefPreview::ShowFigures() {
@@ -200,17 +221,19 @@ void TReliefPreview::ShowFigures() {
     frame.profileEvery = view_.ProfileEvery();
     frame.lastProfile = view_.LastProfile();
     lines << QString::fromStdString(ReliefFigures(*grid_, *drawn_, frame, separator));
-    if (meshFigures_) {
-        lines << *meshFigures_;
-    } else {
-        lines << QString::fromStdString(exportFigures_.empty() ? "экспорт: считается…"
-                                                               : exportFigures_);
-    }
+    lines << QString::fromStdString(exportFigures_.empty() ? "экспорт: считается…"
+                                                           : exportFigures_);
     if (!problems_.empty()) {
-        QStringList boxes;
+        std::vector<TSettingField> fields;
         for (const TViewProblem& problem : problems_)
-            boxes << Caption(problem.field);
-        lines << "не применено, исправьте: " + boxes.join(", ");
+            fields.push_back(problem.field);
+        lines << QString::fromStdString(UnappliedBoxesLine(fields));
+    } else {
+        QStringList warnings;
+        for (const TDrawingWarning warning : DrawingWarnings(*drawn_, grid_->DarkestSum()))
+            warnings << QString::fromStdString(DrawingWarningText(warning));
+        if (!warnings.isEmpty())
+            lines << warnings.join("; ");
     }
     figures_.setText(lines.join('\n'));
 }

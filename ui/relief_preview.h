@@ -24,6 +24,13 @@ namespace relief::ui {
 
 class TReliefView;
 
+/// What the window asks the relief view to draw.
+struct TViewRequest {
+    TReliefSettings settings;            // as typed
+    std::optional<TMeshTexts> mesh;      // an STL export is chosen: its own boxes
+    std::optional<double> exaggeration;  // how much higher the view draws heights; none: automatic
+};
+
 /// Keeps the relief view and the line of figures under it in step with the window's picture
 /// and settings. The grid is built from the picture on a thread of its own; a text the export
 /// could not use leaves the last good view and marks its box.
@@ -33,9 +40,8 @@ class TReliefPreview : public QObject {
   public:
     /// `boxes`: the edit box holding each setting; `templatePath`: the header template the
     /// export copies, whose size counts in the export's figures.
-    TReliefPreview(TReliefView& view, QLabel& figures,
-                   std::function<TReliefSettings()> readSettings,
-                   std::map<TViewField, QLineEdit*> boxes, std::string templatePath,
+    TReliefPreview(TReliefView& view, QLabel& figures, std::function<TViewRequest()> readRequest,
+                   std::map<TSettingField, QLineEdit*> boxes, std::string templatePath,
                    QObject* parent);
     /// Waits for any work still reading the picture.
     ~TReliefPreview() override;
@@ -47,9 +53,6 @@ class TReliefPreview : public QObject {
     void SetActive(bool active);
     /// Reads the settings again and redraws.
     void SettingsChanged();
-    /// What an STL export would write, shown instead of the drawing's figures; none: the
-    /// drawing's.
-    void SetMeshFigures(std::optional<QString> figures);
     /// True while a grid, a frame or the export's figures are still being made.
     bool Busy() const;
 
@@ -66,8 +69,9 @@ class TReliefPreview : public QObject {
 
     TReliefView& view_;
     QLabel& figures_;
-    std::function<TReliefSettings()> readSettings_;
-    std::map<TViewField, QLineEdit*> boxes_;
+    std::function<TViewRequest()> readRequest_;
+    std::map<TSettingField, QLineEdit*> boxes_;
+    std::map<TSettingField, QString> ownTips_;  // each box's tip while its text is good
     std::string templatePath_;
     const TPicture8* picture_ = nullptr;
     int pictureWidth_ = 0;
@@ -84,7 +88,6 @@ class TReliefPreview : public QObject {
     std::uint64_t generation_ = 0;
     std::atomic<bool> stop_{false};
     QThreadPool picturePool_;
-    std::optional<QString> meshFigures_;  // an STL export is chosen
 };
 
 }  // namespace relief::ui

@@ -203,24 +203,43 @@ class TCanvas {
 };
 
 /// The grid's nodes: one per block at the middle of its pixels, then one more column and row
-/// at the picture's width and height, which read white like the export's extra ones. The
-/// surface is drawn through every `stride`-th of them and the extra ones.
+/// at the picture's width and height, which read white like the export's extra ones. A mesh
+/// coarser than the grid has its own: one at each pixel corner it keeps, read from the block
+/// holding that pixel. The surface is drawn through every `stride`-th of them and the last.
 struct TNodes {
     TNodes(const TReliefGrid& grid, const TViewSettings& settings) {
         const int width = grid.PictureWidth();
         const int height = grid.PictureHeight();
+        if (settings.mesh && settings.mesh->step > grid.Block()) {
+            const std::int64_t step = settings.mesh->step;
+            for (std::int64_t c = 0; c < width; c += step)
+                AddColumn(settings, c, static_cast<int>(c / grid.Block()));
+            AddColumn(settings, width, grid.Columns());
+            for (std::int64_t r = 0; r < height; r += step)
+                AddRow(settings, height, r, static_cast<int>(r / grid.Block()));
+            AddRow(settings, height, height, grid.Rows());
+            return;
+        }
         for (int i = 0; i <= grid.Columns(); ++i) {
             const double column = i < grid.Columns()
                                       ? (grid.BlockStart(i) + grid.BlockEnd(i, width) - 1) / 2.0
                                       : width;
-            x.push_back(ScaledCoordinate(settings.scale, column));
+            AddColumn(settings, column, i);
         }
         for (int j = 0; j <= grid.Rows(); ++j) {
             const double row = j < grid.Rows()
                                    ? (grid.BlockStart(j) + grid.BlockEnd(j, height) - 1) / 2.0
                                    : height;
-            y.push_back(height - ScaledCoordinate(settings.scale, row));
+            AddRow(settings, height, row, j);
         }
+    }
+    void AddColumn(const TViewSettings& settings, double column, int block) {
+        x.push_back(ScaledCoordinate(settings.scale, column));
+        blockX.push_back(block);
+    }
+    void AddRow(const TViewSettings& settings, int height, double row, int block) {
+        y.push_back(height - ScaledCoordinate(settings.scale, row));
+        blockY.push_back(block);
     }
 
     /// Takes every `stride`-th column and row, and always the last.
@@ -238,18 +257,44 @@ struct TNodes {
         return row * columns.size() + column;
     }
 
-    std::vector<double> x;     // of each grid column and the extra one
-    std::vector<double> y;     // of each grid row and the extra one
-    std::vector<int> columns;  // the grid columns the surface is drawn through
+    std::vector<double> x;     // of each node column, the extra one last
+    std::vector<double> y;     // of each node row, the extra one last
+    std::vector<int> blockX;   // the grid column each node column reads
+    std::vector<int> blockY;   // the grid row each node row reads
+    std::vector<int> columns;  // the node columns the surface is drawn through
     std::vector<int> rows;
 };
 
 /// The colour sum of a node: its block's mean, white in the extra column and row.
-int NodeSum(const TReliefGrid& grid, int column, int row) {
-    if (column >= grid.Columns() || row >= grid.Rows())
+int NodeSum(const TReliefGrid& grid, const TNodes& nodes, int column, int row) {
+    const int blockColumn = nodes.blockX[static_cast<std::size_t>(column)];
+    const int blockRow = nodes.blockY[static_cast<std::size_t>(row)];
+    if (blockColumn >= grid.Columns() || blockRow >= grid.Rows())
         return kWhiteSum;
-    return grid.MeanSum(column, row);
+    return grid.MeanSum(blockColumn, blockRow);
 }
+
+/// The height the view draws for each colour sum: the export's, times the exaggeration.
+class TDrawnHeights {
+  public:
+    TDrawnHeights(const TViewSettings& settings, bool flat) {
+        const THeightTable heights(flat ? TFixed4{} : settings.maxDepth, settings.reliefSign);
+        for (int sum = 0; sum <= kWhiteSum; ++sum)
+            z_[static_cast<std::size_t>(sum)] = heights[sum] * settings.exaggeration;
+        // The mesh's bottom lies its base below the lowest level any colour gives.
+        if (settings.mesh && settings.mesh->base) {
+            bottom_ = (std::min(heights[0], heights[kWhiteSum]) - settings.mesh->base->ToDouble()) *
+                      settings.exaggeration;
+        }
+    }
+    double operator[](int colorSum) const { return z_[static_cast<std::size_t>(colorSum)]; }
+    /// Where a closed mesh's bottom lies; none without a base.
+    const std::optional<double>& Bottom() const { return bottom_; }
+
+  private:
+    std::array<double, kWhiteSum + 1> z_{};
+    std::optional<double> bottom_;
+};
 
 /// The slope of z between two neighbours, flat where they share a position (a zero scale).
 double Slope(double z0, double z1, double p0, double p1) {
@@ -299,7 +344,7 @@ std::int64_t WalkProfiles(const TViewSettings& settings, TVisit&& visit) {
 /// surface's own edges rather than as the staircase, it hides behind what stands in front of
 /// it and never shows through.
 void DrawProfile(TCanvas& canvas, const TCamera& camera, const TReliefGrid& grid,
-                 const TNodes& nodes, const TViewSettings& settings, const THeightTable& heights,
+                 const TNodes& nodes, const TViewSettings& settings, const TDrawnHeights& heights,
                  double y, float bias) {
     const std::optional<std::int64_t> row =
         RoundHalfEven(static_cast<TExtended>(y) / settings.scale.ToExtended());
@@ -307,8 +352,9 @@ void DrawProfile(TCanvas& canvas, const TCamera& camera, const TReliefGrid& grid
     const double worldY = grid.PictureHeight() - y;
     TScreenPoint previous;
     for (const int column : nodes.columns) {
-        const int sum = inside && column < grid.Columns()
-                            ? grid.RowSum(static_cast<int>(*row), column)
+        const int block = nodes.blockX[static_cast<std::size_t>(column)];
+        const int sum = inside && block < grid.Columns()
+                            ? grid.RowSum(static_cast<int>(*row), block)
                             : kWhiteSum;
         const TScreenPoint point =
             camera.Project(nodes.x[static_cast<std::size_t>(column)], worldY, heights[sum]);
@@ -316,6 +362,69 @@ void DrawProfile(TCanvas& canvas, const TCamera& camera, const TReliefGrid& grid
             canvas.Segment(previous, point, kProfileInk, bias);
         previous = point;
     }
+}
+
+/// Walls from the surface's edge down to `bottom`, and the bottom: the solid a mesh with a base
+/// closes. Each wall is lit by how far it faces the light.
+void DrawBase(TCanvas& canvas, const TCamera& camera, const TNodes& nodes,
+              const std::vector<float>& z, double bottom, double lightX, double lightY) {
+    struct TEdgePoint {
+        double x, y, z;
+    };
+    const std::size_t columns = nodes.columns.size();
+    const std::size_t rows = nodes.rows.size();
+    auto at = [&](std::size_t i, std::size_t j) {
+        return TEdgePoint{nodes.x[static_cast<std::size_t>(nodes.columns[i])],
+                          nodes.y[static_cast<std::size_t>(nodes.rows[j])], z[nodes.Index(i, j)]};
+    };
+    // Round the surface's edge: down the first column, along the last row, up the last column,
+    // back along the first row.
+    std::vector<TEdgePoint> edge;
+    for (std::size_t j = 0; j < rows; ++j)
+        edge.push_back(at(0, j));
+    for (std::size_t i = 1; i < columns; ++i)
+        edge.push_back(at(i, rows - 1));
+    for (std::size_t j = rows - 1; j-- > 0;)
+        edge.push_back(at(columns - 1, j));
+    for (std::size_t i = columns - 1; i-- > 1;)
+        edge.push_back(at(i, 0));
+    const TEdgePoint& first = edge.front();
+    const TEdgePoint& opposite = edge[rows - 1 + columns - 1];
+    const double middleX = (first.x + opposite.x) / 2;
+    const double middleY = (first.y + opposite.y) / 2;
+    auto project = [&](double x, double y, double height, float shade) {
+        TScreenPoint point = camera.Project(x, y, height);
+        point.shade = shade;
+        return point;
+    };
+    for (std::size_t k = 0; k < edge.size(); ++k) {
+        const TEdgePoint& from = edge[k];
+        const TEdgePoint& to = edge[(k + 1) % edge.size()];
+        double normalX = to.y - from.y;
+        double normalY = from.x - to.x;
+        const double length = std::hypot(normalX, normalY);
+        if (!(length > 0))
+            continue;
+        // Outwards, whichever way a negative scale turned the edge.
+        if (normalX * ((from.x + to.x) / 2 - middleX) + normalY * ((from.y + to.y) / 2 - middleY) <
+            0) {
+            normalX = -normalX;
+            normalY = -normalY;
+        }
+        const auto shade = static_cast<float>(
+            0.3 + 0.7 * std::max(0.0, (normalX * lightX + normalY * lightY) / length));
+        const TScreenPoint topFrom = project(from.x, from.y, from.z, shade);
+        const TScreenPoint topTo = project(to.x, to.y, to.z, shade);
+        const TScreenPoint lowFrom = project(from.x, from.y, bottom, shade);
+        const TScreenPoint lowTo = project(to.x, to.y, bottom, shade);
+        canvas.Triangle(topFrom, lowFrom, lowTo, kMaterial, 0);
+        canvas.Triangle(topFrom, lowTo, topTo, kMaterial, 0);
+    }
+    const TScreenPoint corners[] = {
+        project(first.x, first.y, bottom, 0.3f), project(opposite.x, first.y, bottom, 0.3f),
+        project(opposite.x, opposite.y, bottom, 0.3f), project(first.x, opposite.y, bottom, 0.3f)};
+    canvas.Triangle(corners[0], corners[1], corners[2], kMaterial, 0);
+    canvas.Triangle(corners[0], corners[2], corners[3], kMaterial, 0);
 }
 
 }  // namespace
@@ -335,13 +444,13 @@ TReliefFrame RenderRelief(const TReliefGrid& grid, const TViewSettings& settings
 
     const bool lines = settings.mode == TExportMode::emLineProfiles;
     const bool flat = settings.mode == TExportMode::emThresholdPoints;
-    const THeightTable heights(flat ? TFixed4{} : settings.maxDepth, settings.reliefSign);
+    const TDrawnHeights heights(settings, flat);
     TNodes nodes(grid, settings);
     const double lowZ = std::min(heights[grid.DarkestSum()], heights[kWhiteSum]);
     const double highZ = std::max(heights[grid.DarkestSum()], heights[kWhiteSum]);
 
     TBounds bounds;
-    bounds.Add(nodes.x.front(), nodes.y.front(), lowZ);
+    bounds.Add(nodes.x.front(), nodes.y.front(), heights.Bottom().value_or(lowZ));
     bounds.Add(nodes.x.back(), nodes.y.back(), highZ);
     std::int64_t profiles = 0;
     double lastProfileY = 0;
@@ -375,7 +484,7 @@ TReliefFrame RenderRelief(const TReliefGrid& grid, const TViewSettings& settings
     for (std::size_t j = 0; j < rows; ++j) {
         for (std::size_t i = 0; i < columns; ++i)
             z[nodes.Index(i, j)] =
-                static_cast<float>(heights[NodeSum(grid, nodes.columns[i], nodes.rows[j])]);
+                static_cast<float>(heights[NodeSum(grid, nodes, nodes.columns[i], nodes.rows[j])]);
     }
 
     // Light from the upper left of the picture and above, as on a relief map: slopes facing
@@ -425,6 +534,8 @@ TReliefFrame RenderRelief(const TReliefGrid& grid, const TViewSettings& settings
             canvas.Triangle(topLeft, bottomRight, bottomLeft, surface, windingOfUp);
         }
     }
+    if (heights.Bottom())
+        DrawBase(canvas, camera, nodes, z, *heights.Bottom(), lightX, lightY);
 
     const auto bias = static_cast<float>(0.006 * bounds.Radius());
     if (lines) {

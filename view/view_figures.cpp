@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "counts.h"
 #include "dxf_writer.h"
 #include "export_files.h"
 #include "heights.h"
@@ -37,9 +38,11 @@ std::string ReliefFigures(const TReliefGrid& grid, const TViewSettings& settings
         const double white = PixelHeight(kWhiteSum, settings.maxDepth, settings.reliefSign);
         text += ", высоты " + Short(std::min(darkest, white), separator) + " … " +
                 Short(std::max(darkest, white), separator) + " мм";
+        if (settings.exaggeration != 1)
+            text += ", в рельефе ×" + Short(settings.exaggeration, separator);
     }
     if (lines) {
-        text += ", профилей " + std::to_string(frame.profiles);
+        text += "\nпрофилей " + std::to_string(frame.profiles);
         if (frame.profileEvery > 1)
             text += " (показан каждый " + std::to_string(frame.profileEvery) + "-й)";
     }
@@ -57,24 +60,29 @@ std::string ExportFigures(TExportMode mode, std::int64_t entities, std::int64_t 
            ByteSize(bytes, separator);
 }
 
+double AutoExaggeration(const TReliefGrid& grid, const TViewSettings& settings) {
+    // Deep enough to read the shape at once, yet plainly a relief rather than a tower.
+    constexpr double kShareOfLongerSide = 0.1;
+    const double span = std::fabs(PixelHeight(grid.DarkestSum(), settings.maxDepth, 1) -
+                                  PixelHeight(kWhiteSum, settings.maxDepth, 1));
+    const double side = std::fabs(
+        ScaledCoordinate(settings.scale, std::max(grid.PictureWidth(), grid.PictureHeight())));
+    if (!(span > 0) || !(side > 0))
+        return 1;
+    const double exact = kShareOfLongerSide * side / span;
+    // Two significant digits: the figure shown is the one used.
+    const double unit = std::pow(10.0, std::floor(std::log10(exact)) - 1);
+    return std::round(exact / unit) * unit;
+}
+
+std::string MeshFigures(std::uint64_t triangles, std::int64_t bytes, std::string_view separator) {
+    return "экспорт: STL, треугольников: " + std::to_string(triangles) + ", " +
+           ByteSize(bytes, separator);
+}
+
 std::int64_t TemplateCopyBytes(const std::string& templatePath) {
     TTemplateFile file(templatePath);
     return MeasureTemplateCopy(file.Stream(), file.Path());
-}
-
-std::string ByteSize(std::int64_t bytes, std::string_view separator) {
-    if (bytes < 1000)
-        return std::to_string(bytes) + " байт";
-    const char* units[] = {" КБ", " МБ", " ГБ", " ТБ"};
-    double value = static_cast<double>(bytes) / 1000;
-    std::size_t unit = 0;
-    while (value >= 999.95 && unit + 1 < std::size(units)) {
-        value /= 1000;
-        ++unit;
-    }
-    const auto tenths = static_cast<std::int64_t>(std::llround(value * 10));
-    return std::to_string(tenths / 10) + std::string(separator) + std::to_string(tenths % 10) +
-           units[unit];
 }
 
 }  // namespace relief

@@ -10,10 +10,15 @@
 
 namespace relief {
 
-/// The extent of the relief and the heights it spans, in drawing units, as the line under
-/// the view gives them (the separator: the user's).
+/// The extent of the relief and the heights it spans, in drawing units, and how many times
+/// higher the view draws them; for the line profiles, on a line of their own, how many there
+/// are and every how many the view draws (the separator: the user's).
 std::string ReliefFigures(const TReliefGrid& grid, const TViewSettings& settings,
                           const TReliefFrame& frame, std::string_view separator);
+
+/// The exaggeration that draws the heights the relief spans as a tenth of its longer side, to
+/// two significant digits; 1 for a flat relief.
+double AutoExaggeration(const TReliefGrid& grid, const TViewSettings& settings);
 
 /// What the export would write: its entities and its size in bytes, "не более" when the
 /// figures are an upper bound.
@@ -21,12 +26,11 @@ std::string ExportFigures(TExportMode mode, std::int64_t entities, std::int64_t 
                           std::string_view separator,
                           TProfileGeometry geometry = TProfileGeometry::pgLines);
 
+/// What an STL export would write: its triangles and its size in bytes.
+std::string MeshFigures(std::uint64_t triangles, std::int64_t bytes, std::string_view separator);
+
 /// The bytes the template's copy takes at the start of a drawing; throws TFileError naming the
 /// template when it cannot be read.
 std::int64_t TemplateCopyBytes(const std::string& templatePath);
-
-/// A byte count in decimal units with one decimal ("79,2 КБ", "4,6 ГБ"), or in bytes below
-/// a thousand.
-std::string ByteSize(std::int64_t bytes, std::string_view separator);
 
 }  // namespace relief

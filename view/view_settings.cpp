@@ -2,24 +2,61 @@
 
 #include <exception>
 
-#include "errors.h"
 #include "line_profiles.h"
 #include "point_scans.h"
 
 namespace relief {
 namespace {
 
-/// Runs one conversion; a failure becomes a problem of `field`.
-template <typename TConversion>
-void Convert(std::vector<TViewProblem>& problems, TViewField field, TConversion&& conversion) {
-    try {
-        conversion();
-    } catch (const TProgramMessage& message) {
-        problems.push_back({field, message.what(), true});
-    } catch (const std::exception& error) {
-        problems.push_back({field, error.what(), false});
+/// The problems found so far, each told as a message box would tell it.
+class TProblems {
+  public:
+    explicit TProblems(std::string separator) : separator_(std::move(separator)) {}
+
+    /// Runs one conversion of the text typed for `field`; a failure becomes a problem of that
+    /// box, and of the other box its error names.
+    template <typename TConversion>
+    void Convert(TSettingField field, TConversion&& conversion) {
+        try {
+            conversion();
+        } catch (const TProgramMessage& message) {
+            Add(field, {field, message.what(), true, ProgramMessageText(message, separator_)});
+        } catch (const TConversionError& error) {
+            const std::string text = ConversionMessage(error.Fault(), separator_);
+            for (const TSettingField each : {field, error.Fault().field})
+                Add(each, {each, error.what(), false, text});
+        }
     }
-}
+    /// The problem of `field` belongs to `also` as well.
+    void Share(TSettingField field, TSettingField also) {
+        for (const TViewProblem& problem : list_) {
+            if (problem.field == field) {
+                TViewProblem shared = problem;
+                shared.field = also;
+                Add(also, std::move(shared));
+                return;
+            }
+        }
+    }
+    bool Has(TSettingField field) const {
+        for (const TViewProblem& problem : list_) {
+            if (problem.field == field)
+                return true;
+        }
+        return false;
+    }
+    bool Empty() const { return list_.empty(); }
+    std::vector<TViewProblem> Take() { return std::move(list_); }
+
+  private:
+    void Add(TSettingField field, TViewProblem problem) {
+        if (field != TSettingField::sfNone && !Has(field))
+            list_.push_back(std::move(problem));
+    }
+
+    std::string separator_;
+    std::vector<TViewProblem> list_;
+};
 
 }  // namespace
 
@@ -29,39 +66,98 @@ TViewReading ReadViewSettings(const TReliefSettings& settings, int pictureWidth)
     TViewSettings view;
     view.mode = settings.mode;
     view.reliefSign = ReliefSign(settings);
-    std::vector<TViewProblem> problems;
+    TProblems problems(separator);
     auto convertDepth = [&] {
-        Convert(problems, TViewField::vfMaxDepth,
-                [&] { view.maxDepth = ParseFixed4(settings.maxDepth, separator); });
-    };
-    auto convertScale = [&] {
-        Convert(problems, TViewField::vfScale, [&] {
-            view.scale = ParseFixed4(settings.scale, separator);
-            // The profiles place each on the pixel row y / scale.
-            if (lines && view.scale.IsZero())
-                throw TProgramMessage(kScaleMessage);
+        problems.Convert(TSettingField::sfMaxDepth, [&] {
+            view.maxDepth = ParseFixed4(TSettingField::sfMaxDepth, settings.maxDepth, separator);
         });
     };
 
     if (lines) {
-        Convert(problems, TViewField::vfLineStep, [&] {
-            view.lineStep = CheckedLineStep(ParseFixed4(settings.lineStep, separator), settings);
+        problems.Convert(TSettingField::sfLineStep, [&] {
+            const TFixed4 step =
+                ParseFixed4(TSettingField::sfLineStep, settings.lineStep, separator);
+            view.lineStep = CheckedLineStep(step, settings);
             CheckProfileCount(view.lineStep, settings, pictureWidth);
         });
-        Convert(problems, TViewField::vfMatrixHeight,
-                [&] { view.matrixHeight = ParseReal(settings.matrixHeight, separator); });
-        convertScale();
+        // A step the matrix height makes too small for y to grow is the height's fault as much.
+        if (problems.Has(TSettingField::sfLineStep)) {
+            try {
+                if (!ParseFixed4(settings.lineStep, separator).IsZero())
+                    problems.Share(TSettingField::sfLineStep, TSettingField::sfMatrixHeight);
+            } catch (const TConversionError&) {
+            }
+        }
+        problems.Convert(TSettingField::sfMatrixHeight, [&] {
+            view.matrixHeight =
+                ParseReal(TSettingField::sfMatrixHeight, settings.matrixHeight, separator);
+        });
+        problems.Convert(TSettingField::sfScale, [&] { view.scale = ProfileScale(settings); });
         convertDepth();
     } else {
-        Convert(problems, TViewField::vfThreshold,
-                [&] { view.threshold = ConvertThreshold(settings); });
+        problems.Convert(TSettingField::sfThreshold,
+                         [&] { view.threshold = ConvertThreshold(settings); });
         if (settings.mode == TExportMode::emPixelPoints)
             convertDepth();
-        convertScale();
+        problems.Convert(TSettingField::sfScale, [&] {
+            view.scale = ParseFixed4(TSettingField::sfScale, settings.scale, separator);
+        });
     }
-    if (!problems.empty())
-        return {std::nullopt, std::move(problems)};
+    if (!problems.Empty())
+        return {std::nullopt, problems.Take()};
     return {view, {}};
+}
+
+TViewReading ReadMeshViewSettings(const TReliefSettings& settings, const TMeshTexts& mesh,
+                                  int pictureWidth, int pictureHeight) {
+    const std::string& separator = settings.decimalSeparator;
+    TViewSettings view;
+    view.mode = TExportMode::emPixelPoints;
+    view.reliefSign = ReliefSign(settings);
+    TMeshOptions options;
+    TProblems problems(separator);
+    problems.Convert(TSettingField::sfMeshStep, [&] { options.step = ParseMeshStep(mesh.step); });
+    problems.Convert(TSettingField::sfMeshBase,
+                     [&] { options.base = ParseMeshBase(mesh.base, separator); });
+    problems.Convert(TSettingField::sfScale, [&] { view.scale = ProfileScale(settings); });
+    problems.Convert(TSettingField::sfMaxDepth, [&] {
+        view.maxDepth = ParseFixed4(TSettingField::sfMaxDepth, settings.maxDepth, separator);
+    });
+    if (!problems.Empty())
+        return {std::nullopt, problems.Take()};
+    // What the mesh can hold: its errors name their box (the scale, the step or the base).
+    problems.Convert(TSettingField::sfNone,
+                     [&] { PlanMesh(settings, options, pictureWidth, pictureHeight); });
+    if (!problems.Empty())
+        return {std::nullopt, problems.Take()};
+    view.mesh = options;
+    return {view, {}};
+}
+
+std::vector<TDrawingWarning> DrawingWarnings(const TViewSettings& settings, int darkestSum) {
+    std::vector<TDrawingWarning> warnings;
+    const bool negativeScale = settings.scale.count < 0;
+    switch (settings.mode) {
+        case TExportMode::emLineProfiles:
+            if (settings.matrixHeight.Compare(0.0) < 0)
+                warnings.push_back(TDrawingWarning::dwNoProfiles);
+            else if (negativeScale)
+                warnings.push_back(TDrawingWarning::dwMirroredProfiles);
+            break;
+        case TExportMode::emThresholdPoints:
+            if (settings.threshold <= darkestSum) {
+                warnings.push_back(TDrawingWarning::dwNoPointBelowBorder);
+                break;
+            }
+            [[fallthrough]];
+        case TExportMode::emPixelPoints:
+            if (negativeScale)
+                warnings.push_back(TDrawingWarning::dwTurnedPoints);
+            if (settings.scale.IsZero())
+                warnings.push_back(TDrawingWarning::dwPointsOnOnePlace);
+            break;
+    }
+    return warnings;
 }
 
 }  // namespace relief

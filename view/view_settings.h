@@ -5,22 +5,24 @@
 #include <string>
 #include <vector>
 
+#include "errors.h"
 #include "numbers.h"
 #include "relief_settings.h"
+#include "setting_messages.h"
+#include "stl_mesh.h"
 
 namespace relief {
 
-/// The boxes whose texts the view converts.
-enum class TViewField { vfMaxDepth, vfScale, vfMatrixHeight, vfLineStep, vfThreshold };
-
-/// A box the export of the chosen mode could not use, and why, in the export's own words.
+/// A box the export of the chosen mode could not use, and why.
 struct TViewProblem {
-    TViewField field;
-    std::string message;
+    TSettingField field;
+    std::string message;          // in the export's own words
     bool programMessage = false;  // one of the program's own messages, not a conversion error
+    std::string text;             // what a message box says of it, in Russian
 };
 
-/// The settings converted as the export of their mode converts them.
+/// The settings converted as the export of their mode converts them, and how the view draws
+/// them.
 struct TViewSettings {
     TExportMode mode = TExportMode::emLineProfiles;
     TFixed4 maxDepth;
@@ -29,6 +31,10 @@ struct TViewSettings {
     double lineStep = 1;         // lines: its absolute value
     TReal64 matrixHeight;        // lines: where the profiles stop
     std::int64_t threshold = 0;  // bw: a point for each colour sum below it
+    /// An STL mesh of the point export's surface, with its own step and base.
+    std::optional<TMeshOptions> mesh;
+    /// Heights are drawn this many times as high as the export writes them.
+    double exaggeration = 1;
 };
 
 /// Either settings to draw or the boxes at fault.
@@ -40,7 +46,22 @@ struct TViewReading {
 /// Converts every box the export of the settings' mode needs, in the export's order (lines:
 /// step, matrix height, scale, depth; points: threshold, depth, scale; bw: threshold, scale),
 /// listing each one the export would refuse: a text that does not convert, a zero scale or
-/// step for the profiles, more profiles than an export may write.
+/// step for the profiles, more profiles than an export may write (both the matrix height and
+/// the step then).
 TViewReading ReadViewSettings(const TReliefSettings& settings, int pictureWidth);
+
+/// The texts of the mesh export's own boxes.
+struct TMeshTexts {
+    std::string step = "1";
+    std::string base;  // blank: no base
+};
+
+/// Converts the boxes an STL mesh of a width x height picture needs, as its export does: its
+/// step and base, then the scale (not zero) and depth, then what the mesh can hold.
+TViewReading ReadMeshViewSettings(const TReliefSettings& settings, const TMeshTexts& mesh,
+                                  int pictureWidth, int pictureHeight);
+
+/// What is doubtful about settings the export takes, given the picture's darkest colour sum.
+std::vector<TDrawingWarning> DrawingWarnings(const TViewSettings& settings, int darkestSum);
 
 }  // namespace relief

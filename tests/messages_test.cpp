@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include "counts.h"
+#include "error_messages.h"
+#include "export_messages.h"
+#include "setting_messages.h"
+
+namespace relief {
+namespace {
+
+TEST(ExportSummaryTest, CountsSizesAndTimesInRussian) {
+    struct TCase {
+        std::int64_t count;
+        std::int64_t bytes;
+        double seconds;
+        const char* shown;
+        TWrittenItems items = TWrittenItems::wiEntities;
+        const char* separator = ",";
+    };
+    const TCase cases[] = {
+        {1, 999, 0.0004, "Записан a+.dxf: 1 примитив, 999 байт, за 1 мс"},
+        {3, 1002, 1.5, "Записан a+.dxf: 3 примитива, 1,0 КБ, за 1,50 с"},
+        {11, 2525500000, 12.34, "Записан a+.dxf: 11 примитивов, 2,5 ГБ, за 12,3 с"},
+        {21, 1, 61, "Записан a+.dxf: 21 примитив, 1 байт, за 1 мин 1 с"},
+        {1203, 95300, 0.1234, "Записан a+.dxf: 1203 примитива, 95,3 КБ, за 123 мс"},
+        {112, 2, 0, "Записан a+.dxf: 112 примитивов, 2 байта, за 1 мс"},
+        {6144, 307284, 9.999, "Записан a+.dxf: 6144 треугольника, 307,3 КБ, за 10,00 с",
+         TWrittenItems::wiTriangles},
+        {11, 634, 0.05, "Записан a+.dxf: 11 треугольников, 634 байта, за 50 мс",
+         TWrittenItems::wiTriangles},
+        {1, 1500, 2.346, "Записан a+.dxf: 1 треугольник, 1.5 КБ, за 2.35 с",
+         TWrittenItems::wiTriangles, "."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(ExportSummary("a+.dxf", c.count, c.items, c.bytes, c.seconds, c.separator),
+                  c.shown);
+    }
+    EXPECT_EQ(CancelledExportSummary("a+.dxf"), "Отменено: a+.dxf не записан");
+}
+
+TEST(CountsTest, SizesAndDecimalsWithTheSeparatorGiven) {
+    const std::pair<std::int64_t, const char*> sizes[] = {{0, "0 байт"},
+                                                          {999, "999 байт"},
+                                                          {1000, "1,0 КБ"},
+                                                          {999'999, "1,0 МБ"},
+                                                          {1'320'770'577, "1,3 ГБ"}};
+    for (const auto& [bytes, text] : sizes)
+        EXPECT_EQ(ByteSize(bytes, ","), text) << bytes;
+    struct TCase {
+        double value;
+        int decimals;
+        const char* shown;
+    };
+    const TCase decimals[] = {{1.5, 2, "1;50"},    {0.05, 1, "0;1"}, {-0.04, 1, "0;0"},
+                              {-2.25, 2, "-2;25"}, {7, 0, "7"},      {0.007, 3, "0;007"}};
+    for (const TCase& c : decimals)
+        EXPECT_EQ(FixedDecimals(c.value, c.decimals, ";"), c.shown) << c.value;
+}
+
+TEST(SettingMessagesTest, EveryBoxIsNamedAndEveryProblemSaid) {
+    struct TCase {
+        TConversionFault fault;
+        const char* separator;
+        const char* said;
+    };
+    const TCase cases[] = {
+        {{TSettingField::sfMatrixWidth, TConversionProblem::cpNotANumber, "abc"},
+         ",",
+         "В поле «х» габаритов матрицы не число: «abc».\nОжидается число с десятичной запятой, "
+         "например 0,5."},
+        {{TSettingField::sfMeshBase, TConversionProblem::cpOutOfRange, "1e300"},
+         ".",
+         "В поле «основание» слишком большое по модулю число: «1e300».\nОжидается число с "
+         "десятичной точкой, например 0.5."},
+        {{TSettingField::sfNone, TConversionProblem::cpNotANumber, "x"},
+         "'",
+         "Введено не число: «x».\nОжидается число с разделителем «'», например 0'5."},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(ConversionMessage(c.fault, c.separator), c.said);
+    EXPECT_EQ(UnappliedBoxesLine({TSettingField::sfLineStep, TSettingField::sfMatrixHeight}),
+              "не применено, исправьте: «шаг между строками», «у» габаритов матрицы");
+}
+
+TEST(ErrorTextTest, ProgramMessagesApartFromReports) {
+    const TConversionError cause("'x' is not a valid number",
+                                 {TSettingField::sfScale, TConversionProblem::cpNotANumber, "x"});
+    const TErrorText message =
+        ErrorText(TProgramMessage("маштаб не должен быть равен нулю!", cause), ",", "Экспорт");
+    EXPECT_TRUE(message.programMessage);
+    EXPECT_EQ(message.text,
+              "маштаб не должен быть равен нулю!\nВ поле «масштаб» не число: «x».\nОжидается "
+              "число с десятичной запятой, например 0,5.");
+    const TErrorText report = ErrorText(std::runtime_error("boom"), ",", "Экспорт не выполнен");
+    EXPECT_FALSE(report.programMessage);
+    EXPECT_EQ(report.text, "Экспорт не выполнен: непредвиденная ошибка.\nboom");
+    EXPECT_EQ(ErrorText(TFileError("x", TFileRole::frTemplate, "/t/or.dxf", "Нет такого файла"),
+                        ",", "Экспорт")
+                  .text,
+              "Не удалось прочитать шаблон чертежа «/t/or.dxf»:\nНет такого файла.");
+}
+
+}  // namespace
+}  // namespace relief
