@@ -44,12 +44,18 @@ class TProgressDialogWindow : public TProgressWindow {
             dialog_.setValue(percent);
         }
         dialog_.setLabelText(text);
+        // Its first text widens it: placed anew before it is first painted.
+        if (!placed_) {
+            CentreOn(dialog_, dialog_.parentWidget());
+            placed_ = true;
+        }
         QApplication::processEvents();
         return !dialog_.wasCanceled();
     }
 
   private:
     QProgressDialog dialog_;
+    bool placed_ = false;
 };
 
 /// A yes-or-no box left open while the window works on.

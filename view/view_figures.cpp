@@ -39,7 +39,7 @@ std::string ReliefFigures(const TReliefGrid& grid, const TViewSettings& settings
         text += ", высоты " + Short(std::min(darkest, white), separator) + " … " +
                 Short(std::max(darkest, white), separator) + " мм";
         if (settings.exaggeration != 1)
-            text += ", в рельефе ×" + Short(settings.exaggeration, separator);
+            text += ", в рельефе ×" + FormatGeneral(settings.exaggeration, separator);
     }
     if (lines) {
         text += "\nпрофилей " + std::to_string(frame.profiles);
