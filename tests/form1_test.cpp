@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QMimeData>
 #include <QRadioButton>
@@ -239,6 +240,9 @@ TEST_F(Form1Test, CancellingTheDialogChangesNothing) {
     OpenPicture(4, 3);
     dialogs_.filesToOpen << QString();
     Click("Button2");
+    // The first dialog starts in the working folder, the next beside the open picture.
+    EXPECT_EQ(dialogs_.openFolders,
+              QStringList({QString(), QFileInfo(Q(folder_ / "picture.bmp")).absolutePath()}));
     EXPECT_EQ(form_.Document().OutputPath, Q(folder_ / "picture+.dxf"));
     EXPECT_EQ(TextOf("Edit1"), Q(folder_ / "picture.bmp"));
     EXPECT_EQ(form_.Document().PictureWidth, 4);
@@ -669,6 +673,19 @@ TEST_F(Form1Test, TheStatusLineSaysWhatWasWritten) {
     // A failed export no longer claims the last drawing.
     Edit("Edit5")->setText("0");
     Click("Button1");
+    EXPECT_EQ(status->text(), "");
+    EXPECT_EQ(status->toolTip(), "");
+
+    // A mesh counts its triangles.
+    Edit("Edit5")->setText("1");
+    Find<QRadioButton>("MeshRadioButton")->click();
+    Click("Button1");
+    EXPECT_TRUE(QRegularExpression("^Записан bw\\+\\.stl: 4 треугольника, 284 байта, за \\d+ мс$")
+                    .match(status->text())
+                    .hasMatch())
+        << status->text().toStdString();
+    // Another picture opened, the line no longer names a drawing of it.
+    OpenPicture(3, 2);
     EXPECT_EQ(status->text(), "");
     EXPECT_EQ(status->toolTip(), "");
 }

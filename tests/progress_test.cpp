@@ -38,6 +38,7 @@ TEST_F(ProgressTest, CancelledExportLeavesThePreviousDrawingAndNoOtherFile) {
         Click("Button1");
         EXPECT_EQ(ReadFile(folder_ / "picture+.dxf"), "OLD");
         EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"picture+.dxf", "picture.bmp"}));
+        EXPECT_EQ(Find<QLabel>("ExportStatus")->text(), "Отменено: picture+.dxf не записан");
     }
     EXPECT_EQ(dialogs_.progressTitles, QStringList({"Экспорт", "Экспорт", "Экспорт"}));
     EXPECT_TRUE(dialogs_.messages.isEmpty());
@@ -157,20 +158,30 @@ TEST_F(ProgressTest, ProgressTextsUseTheLocaleSeparator) {
 
 TEST_F(ProgressTest, CancelledLoadPutsBackThePreviousPicture) {
     const fs::path first = OpenPicture(30, 20, "first.bmp");
+    TPicture8 second(50, 40);
+    WriteBmp24(folder_ / "second.bmp", second);
     form_.SetProgressDelay(0ms);
     dialogs_.cancelAtUpdate = 1;
-    OpenPicture(50, 40, "second.bmp");
-    EXPECT_EQ(dialogs_.progressTitles, QStringList({"Открытие рисунка"}));
-    // Cancelled at the first update, before or after the reading told how far it had come.
-    ASSERT_EQ(dialogs_.progressPercents.size(), 1);
-    EXPECT_LE(dialogs_.progressPercents[0], 100);
-    EXPECT_EQ(form_.Document().PicturePath, Q(first));
-    EXPECT_EQ(TextOf("Edit1"), Q(first));
-    EXPECT_EQ(form_.Document().OutputPath, Q(folder_ / "first+.dxf"));
-    ASSERT_TRUE(form_.Document().Picture.has_value());
-    EXPECT_EQ(form_.Document().Picture->Width(), 30);
-    EXPECT_EQ(Find<QLabel>("Label2")->text(), "30  x  20  pixel");
-    EXPECT_TRUE(dialogs_.errorReports.isEmpty());
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "typed in the path box" : "chosen in the dialog");
+        dialogs_.progressTitles.clear();
+        dialogs_.progressPercents.clear();
+        if (typed)
+            Enter("Edit1", Q(folder_ / "second.bmp"));
+        else
+            Open(folder_ / "second.bmp");
+        EXPECT_EQ(dialogs_.progressTitles, QStringList({"Открытие рисунка"}));
+        // Cancelled at the first update, before or after the reading told how far it had come.
+        ASSERT_EQ(dialogs_.progressPercents.size(), 1);
+        EXPECT_LE(dialogs_.progressPercents[0], 100);
+        EXPECT_EQ(form_.Document().PicturePath, Q(first));
+        EXPECT_EQ(TextOf("Edit1"), Q(first));
+        EXPECT_EQ(form_.Document().OutputPath, Q(folder_ / "first+.dxf"));
+        ASSERT_TRUE(form_.Document().Picture.has_value());
+        EXPECT_EQ(form_.Document().Picture->Width(), 30);
+        EXPECT_EQ(Find<QLabel>("Label2")->text(), "30  x  20  pixel");
+        EXPECT_TRUE(dialogs_.errorReports.isEmpty());
+    }
 }
 
 }  // namespace

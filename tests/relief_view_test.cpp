@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
+#include <QTextDocument>
 #include <QThread>
 #include <QWheelEvent>
 
 #include "form1_fixture.h"
 #include "relief_preview.h"
+#include "stl_mesh.h"
 #include "view_figures.h"
 
 namespace relief {
@@ -61,6 +65,30 @@ class ReliefViewTest : public test::Form1Test {
         WaitUntilDrawn();
         return View()->Frame();
     }
+
+    /// A box's tooltip as the text it shows.
+    QString TipOf(const char* box) {
+        QTextDocument shown;
+        shown.setHtml(Edit(box)->toolTip());
+        return shown.toPlainText();
+    }
+
+    /// The boxes marked at fault, in the window's order.
+    QStringList MarkedBoxes() {
+        QStringList marked;
+        for (const char* box :
+             {"Edit2", "Edit4", "Edit5", "Edit6", "Edit7", "MeshStepEdit", "MeshBaseEdit"}) {
+            if (Marked(box))
+                marked << box;
+        }
+        return marked;
+    }
+
+    void ChooseExaggeration(const QString& text) {
+        auto* choice = Find<QComboBox>("HeightExaggeration");
+        choice->setCurrentIndex(choice->findText(text));
+        WaitUntilDrawn();
+    }
 };
 
 TEST_F(ReliefViewTest, TheSwitchShowsTheReliefBesideThePictureAndItsFigures) {
@@ -109,14 +137,19 @@ TEST_F(ReliefViewTest, ABadTextKeepsTheLastViewAndMarksItsBox) {
         const char* good;  // differs from what the box held before
     };
     const TCase cases[] = {
-        {"RadioButton3", "Edit2", "abc", "20"}, {"RadioButton3", "Edit6", "0", "2"},
-        {"RadioButton3", "Edit5", "x", "2"},    {"RadioButton3", "Edit4", "", "16"},
-        {"RadioButton4", "Edit7", "x", "700"},  {"RadioButton4", "Edit2", ",5", "10"},
+        {"RadioButton3", "Edit2", "abc", "20"},
+        {"RadioButton3", "Edit6", "0", "2"},
+        {"RadioButton3", "Edit5", "x", "2"},
+        {"RadioButton3", "Edit4", "", "16"},
+        {"RadioButton4", "Edit7", "x", "700"},
+        {"RadioButton4", "Edit2", ",5", "10"},
+        {"MeshRadioButton", "MeshStepEdit", "0", "2"},
+        {"MeshRadioButton", "MeshBaseEdit", "-1", "3"},
     };
     ShowRelief();
     for (const TCase& row : cases) {
         SCOPED_TRACE(std::string(row.box) + " " + row.bad);
-        Click(row.mode);
+        Find<QRadioButton>(row.mode)->click();
         WaitUntilDrawn();
         const QImage good = View()->Frame();
         const QString goodFigures = Figures();
@@ -166,6 +199,192 @@ TEST_F(ReliefViewTest, DragTurnsWheelZoomsDoubleClickGoesBackToTheThreeQuarterVi
     EXPECT_EQ(view->Angles().zoom, 1);
     WaitUntilDrawn();
     EXPECT_TRUE(view->Frame() != turned);
+}
+
+TEST_F(ReliefViewTest, APinkBoxSaysWhatTheExportWouldSay) {
+    const QLocale c = QLocale::c();
+    const QLocale ru(QLocale::Russian, QLocale::Russia);
+    struct TCase {
+        QLocale locale;
+        const char* mode;
+        const char* box;
+        const char* bad;
+        QStringList marked;
+        const char* line;  // the boxes the line under the view names
+    };
+    const TCase cases[] = {
+        {c, "RadioButton3", "Edit2", "abc", {"Edit2"}, "«МАХ глубина/высота»"},
+        {ru, "RadioButton3", "Edit5", "1e300", {"Edit5"}, "«масштаб»"},
+        // Too many profiles come of the height and the step together.
+        {c,
+         "RadioButton3",
+         "Edit4",
+         "1e9",
+         {"Edit4", "Edit6"},
+         "«шаг между строками», «у» габаритов матрицы"},
+        {c, "RadioButton4", "Edit7", "x", {"Edit7"}, "«граница»"},
+        {c, "MeshRadioButton", "MeshBaseEdit", "1e300", {"MeshBaseEdit"}, "«основание»"},
+        {ru, "MeshRadioButton", "MeshStepEdit", "0", {"MeshStepEdit"}, "«шаг сетки»"},
+        {c, "MeshRadioButton", "Edit5", "0", {"Edit5"}, "«масштаб»"},
+    };
+    ShowRelief();
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(std::string(row.box) + " " + row.bad);
+        QLocale::setDefault(row.locale);
+        Find<QRadioButton>(row.mode)->click();
+        const QString before = TextOf(row.box);
+        Type(row.box, row.bad);
+        WaitUntilDrawn();
+        EXPECT_EQ(MarkedBoxes(), row.marked);
+        EXPECT_TRUE(Qt::mightBeRichText(Edit(row.box)->toolTip()));  // wrapped to a width
+        EXPECT_TRUE(Figures().endsWith(QString("\nне применено, исправьте: ") + row.line))
+            << Figures().toStdString();
+
+        dialogs_.messages.clear();
+        dialogs_.errorReports.clear();
+        Click("Button1");
+        const QStringList shown = dialogs_.messages + dialogs_.errorReports;
+        ASSERT_EQ(shown.size(), 1);
+        for (const QString& box : row.marked)
+            EXPECT_EQ(TipOf(box.toLatin1().constData()), shown.front()) << box.toStdString();
+
+        Type(row.box, before);
+        WaitUntilDrawn();
+        EXPECT_TRUE(MarkedBoxes().isEmpty());
+    }
+    // A box's own tip comes back with a good text.
+    EXPECT_EQ(Edit("MeshBaseEdit")->toolTip(),
+              "толщина под рельефом: стенки и дно делают тело замкнутым");
+}
+
+TEST_F(ReliefViewTest, TheMeshViewShowsItsStepAndBaseAndWhatTheExportWrites) {
+    ShowRelief();
+    Find<QRadioButton>("MeshRadioButton")->click();
+    struct TCase {
+        const char* base;
+        const char* step;
+        TMeshOptions options;
+    };
+    const TCase cases[] = {
+        {"", "1", {1, std::nullopt}},
+        {"5", "1", {1, TFixed4{50000}}},
+        {"5", "4", {4, TFixed4{50000}}},
+        {"", "4", {4, std::nullopt}},
+    };
+    std::vector<QImage> frames;
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(std::string(row.base) + " / " + row.step);
+        Type("MeshBaseEdit", row.base);
+        Type("MeshStepEdit", row.step);
+        WaitUntilDrawn();
+        for (const QImage& other : frames)
+            EXPECT_TRUE(View()->Frame() != other);
+        frames.push_back(View()->Frame());
+
+        const std::uint64_t triangles = MeshTriangleCount(32, 32, row.options);
+        EXPECT_TRUE(Figures().endsWith(
+            QString::fromStdString("\n" + MeshFigures(triangles, StlFileBytes(triangles), "."))))
+            << Figures().toStdString();
+        Click("Button1");
+        EXPECT_EQ(static_cast<std::int64_t>(std::filesystem::file_size(folder_ / "square+.stl")),
+                  StlFileBytes(triangles));
+    }
+}
+
+TEST_F(ReliefViewTest, WarnsWhenTheDrawingWillBeEmptyOrTurned) {
+    struct TCase {
+        const char* mode;
+        const char* box;
+        const char* text;
+        const char* warning;  // the last line under the view; none: no warning
+        bool empty = false;   // the export writes nothing
+    };
+    const TCase cases[] = {
+        {"RadioButton3", "Edit4", "-1", "чертёж будет пуст: «у» габаритов матрицы меньше нуля",
+         true},
+        {"RadioButton3", "Edit5", "-1",
+         "«масштаб» меньше нуля: чертёж зеркальный, профили кроме первого — вне рисунка, "
+         "плоские"},
+        {"RadioButton4", "Edit5", "-0,5", "«масштаб» меньше нуля: чертёж будет повёрнут на 180°"},
+        {"RadioButton5", "Edit5", "0", "«масштаб» равен нулю: все точки чертежа лягут в одну"},
+        {"RadioButton5", "Edit7", "0",
+         "чертёж будет пуст: ни один пиксель не темнее, чем «граница»", true},
+        {"MeshRadioButton", "Edit5", "-2", "«масштаб» меньше нуля: чертёж будет повёрнут на 180°"},
+        {"RadioButton3", "Edit5", "2", nullptr},
+    };
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    ShowRelief();
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(std::string(row.box) + " " + row.text);
+        Find<QRadioButton>(row.mode)->click();
+        const QString before = TextOf(row.box);
+        Type(row.box, QString::fromUtf8(row.text));
+        WaitUntilDrawn();
+        EXPECT_TRUE(MarkedBoxes().isEmpty());
+        const QString last = Figures().section('\n', -1);
+        if (row.warning) {
+            EXPECT_EQ(last, QString::fromUtf8(row.warning));
+        } else {
+            EXPECT_TRUE(last.startsWith("экспорт: ")) << last.toStdString();
+        }
+        if (row.empty) {
+            EXPECT_TRUE(Figures().contains(QRegularExpression("\nэкспорт: 0 (LINE|POINT),")))
+                << Figures().toStdString();
+        }
+        Type(row.box, before);
+    }
+}
+
+TEST_F(ReliefViewTest, HeightsCanBeExaggeratedWithoutChangingTheExport) {
+    auto* choice = Find<QComboBox>("HeightExaggeration");
+    QStringList choices;
+    for (int i = 0; i < choice->count(); ++i)
+        choices << choice->itemText(i);
+    EXPECT_EQ(choices, QStringList({"×1", "×2", "×5", "×10", "авто"}));
+    EXPECT_EQ(choice->currentText(), "×1");
+
+    const QImage plain = ShowRelief();
+    Click("Button1");
+    const std::string drawing = test::ReadFile(folder_ / "square+.dxf");
+    struct TCase {
+        const char* choice;
+        const char* shown;  // after the heights under the view
+    };
+    // The 32 mm square spans 50 mm of heights: automatic draws them 3.2 mm high.
+    const TCase cases[] = {{"×5", ", в рельефе ×5"}, {"авто", ", в рельефе ×0.064"}};
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.choice);
+        ChooseExaggeration(QString::fromUtf8(row.choice));
+        EXPECT_TRUE(View()->Frame() != plain);
+        EXPECT_TRUE(Figures().startsWith(QString::fromUtf8("матрица 32 x 32 мм, высоты 0 … 50 мм") +
+                                         QString::fromUtf8(row.shown) + "\n"))
+            << Figures().toStdString();
+        Click("Button1");
+        EXPECT_EQ(test::ReadFile(folder_ / "square+.dxf"), drawing);
+    }
+    ChooseExaggeration("×1");
+    EXPECT_TRUE(View()->Frame() == plain);
+}
+
+TEST_F(ReliefViewTest, TheFiguresFitUnderTheViewAndNeverResizeTheWindow) {
+    const QSize size = form_.size();
+    ShowRelief();
+    auto* figures = Find<QLabel>("ReliefFigures");
+    const QRect room = figures->contentsRect();
+    // The longest texts it shows: thousands of profiles thinned, an exaggeration and a warning
+    // over two lines, or two boxes named at fault.
+    const std::pair<const char*, const char*> steps[] = {
+        {"Edit6", "0.0001"}, {"Edit5", "-1"}, {"Edit4", "1e9"}};
+    ChooseExaggeration("авто");
+    for (const auto& [box, text] : steps) {
+        SCOPED_TRACE(std::string(box) + " " + text);
+        Type(box, text);
+        WaitUntilDrawn();
+        const QRect needed = figures->fontMetrics().boundingRect(QRect(0, 0, room.width(), 10000),
+                                                                 Qt::TextWordWrap, Figures());
+        EXPECT_LE(needed.height(), room.height()) << Figures().toStdString();
+        EXPECT_EQ(form_.size(), size);
+    }
 }
 
 }  // namespace
