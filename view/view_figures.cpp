@@ -43,7 +43,7 @@ std::string ReliefFigures(const TReliefGrid& grid, const TViewSettings& settings
     }
     if (lines) {
         text += "\nпрофилей " + std::to_string(frame.profiles);
-        if (frame.profileEvery > 1)
+        if (frame.profileEvery > 1 && frame.profiles > 1)
             text += " (показан каждый " + std::to_string(frame.profileEvery) + "-й)";
     }
     return text;
