@@ -85,6 +85,13 @@ int ConvertAll(const TCliRequest& request, const std::string& defaultTemplate, s
             bar->Report(stream, line);
         else
             stream << line << std::endl;
+        for (const std::string& warning : outcome.warnings) {
+            const std::string warningLine = "reliefdxf-cli: " + warning;
+            if (bar)
+                bar->Report(err, warningLine);
+            else
+                err << warningLine << std::endl;
+        }
         if (succeeded && !out && !firstLost)
             firstLost = i;
         status = std::max(status, outcome.exitCode);

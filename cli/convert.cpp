@@ -10,6 +10,7 @@
 #include "picture_loader.h"
 #include "run_export.h"
 #include "stl_mesh.h"
+#include "view_settings.h"
 
 namespace relief::cli {
 namespace {
@@ -70,6 +71,41 @@ const char* OptionOf(TSettingField field) {
     return nullptr;
 }
 
+/// The warning as the command line says it.
+const char* WarningText(TDrawingWarning warning) {
+    switch (warning) {
+        case TDrawingWarning::dwNoProfiles:
+            return "the drawing is empty: the matrix height is below zero";
+        case TDrawingWarning::dwMirroredProfiles:
+            return "the scale is below zero: the drawing is mirrored, and every profile but the "
+                   "first lies off the picture, flat";
+        case TDrawingWarning::dwTurnedPoints:
+            return "the scale is below zero: the drawing is turned through 180 degrees";
+        case TDrawingWarning::dwPointsOnOnePlace:
+            return "the scale is zero: every point of the drawing lies in one place";
+        case TDrawingWarning::dwNoPointBelowBorder:
+            return "the drawing is empty: no pixel is darker than the threshold";
+    }
+    return "";
+}
+
+/// What is doubtful about the drawing `output` of `entities` written with `settings`, as the
+/// window's relief view warns of it.
+std::vector<std::string> DrawingWarningLines(const std::string& output,
+                                             const TReliefSettings& settings, int pictureWidth,
+                                             std::int64_t entities) {
+    const TViewReading reading = ReadViewSettings(settings, pictureWidth);
+    if (!reading.settings)
+        return {};
+    // No point written means no pixel, the white border's included, was darker than the
+    // threshold; one written means one was, so that no threshold is at or below the darkest.
+    const int darkestSum = entities == 0 ? kWhiteSum : 0;
+    std::vector<std::string> lines;
+    for (const TDrawingWarning warning : DrawingWarnings(*reading.settings, darkestSum))
+        lines.push_back(output + ": warning: " + WarningText(warning));
+    return lines;
+}
+
 std::string NamingOption(const TConversionError& error) {
     const char* option = OptionOf(error.Fault().field);
     return option ? std::string(option) + ": " + error.what() : std::string(error.what());
@@ -115,7 +151,8 @@ TConversionOutcome ConvertPicture(const TCliRequest& request, const std::string&
                       request.templatePath.value_or(defaultTemplate), progress, drawings,
                       &arriving.Arrival());
         return {kExitSuccess,
-                output + ": " + std::to_string(result.entities) + " entities" + viewReport};
+                output + ": " + std::to_string(result.entities) + " entities" + viewReport,
+                DrawingWarningLines(output, settings, picture.Width(), result.entities)};
     } catch (const TProgramMessage& message) {
         if (const TConversionError* cause = message.Cause())
             return {kExitProgramMessage, message.what() + std::string("\n") + NamingOption(*cause)};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "command_line.h"
 #include "export_files.h"
@@ -10,10 +11,12 @@
 namespace relief::cli {
 
 /// How one picture's conversion ended: its exit status and the line that reports it (the
-/// drawing and its entity count, or the error's text).
+/// drawing and its entity count, or the error's text), and what is doubtful about a drawing
+/// written (empty, mirrored): the drawing is kept, as the settings asked.
 struct TConversionOutcome {
     int exitCode = kExitSuccess;
     std::string report;
+    std::vector<std::string> warnings{};
 };
 
 /// Draws the relief view of the picture with the settings as its export would convert them,

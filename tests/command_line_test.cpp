@@ -143,6 +143,36 @@ TEST_F(CommandLineTest, WritesBesideThePictureAndReportsTheCount) {
     EXPECT_TRUE(fs::exists(folder_ / "face+.dxf"));
 }
 
+// Settings the export takes but whose drawing is empty or mirrored are written as asked, and
+// said on stderr.
+TEST_F(CommandLineTest, DoubtfulDrawingsAreWrittenAndWarnedOf) {
+    const std::pair<TArguments, std::string> cases[] = {
+        {{"--matrix-height", "-1", "face.bmp"},
+         "face+.dxf: warning: the drawing is empty: the matrix height is below zero"},
+        {{"--scale", "-1", "--matrix-height", "3", "face.bmp"},
+         "face+.dxf: warning: the scale is below zero: the drawing is mirrored"},
+        {{"--mode", "bw", "--threshold", "0", "face.bmp"},
+         "face+.dxf: warning: the drawing is empty: no pixel is darker than the threshold"},
+        {{"--mode", "points", "--scale", "-2", "face.bmp"},
+         "face+.dxf: warning: the scale is below zero: the drawing is turned through 180 degrees"},
+        {{"--mode", "bw", "--scale", "0", "face.bmp"},
+         "face+.dxf: warning: the scale is zero: every point of the drawing lies in one place"},
+        {{"--mode", "bw", "--threshold", "766", "face.bmp"}, ""},
+        {{"face.bmp"}, ""},
+    };
+    for (const auto& [arguments, warning] : cases) {
+        SCOPED_TRACE(Joined(arguments));
+        fs::remove(folder_ / "face+.dxf");
+        const TProgramRun run = Run(arguments);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_TRUE(fs::exists(folder_ / "face+.dxf"));
+        if (warning.empty())
+            EXPECT_EQ(run.err, "");
+        else
+            EXPECT_NE(run.err.find("reliefdxf-cli: " + warning), std::string::npos) << run.err;
+    }
+}
+
 TEST_F(CommandLineTest, VersionNamesTheProgramAndItsVersion) {
     const TProgramRun run = Run({"--version"});
     EXPECT_EQ(run.exitCode, 0);
