@@ -77,7 +77,8 @@ std::string Wrapped(const std::string& names, std::size_t width, const std::stri
         lineStart = nextLineStart;
         if (lineStart < length && IsSpace(text[lineStart]))
             ++lineStart;  // no line starts with a space
-        i = lineStart;
+        // The loop's step then lands on the new line's first character, which counts.
+        i = lineStart - 1;
     }
     while (nameAt < nameCharacters.size())
         wrapped += indentation + nextNames() + '\n';
