@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "dxf_records.h"
+#include "grid_size.h"
 #include "line_profiles.h"
 #include "point_scans.h"
 #include "scan_heights.h"
@@ -172,7 +174,28 @@ std::int64_t PointEntities(const TReliefSettings& settings, const TPicture8& pic
 }  // namespace
 
 TDrawingSize MeasureDrawing(const TReliefSettings& settings, const TPicture8& picture,
+                            int pictureWidth, int pictureHeight,
+                            const TTemplateCopySize& templateCopy) {
+    if (!settings.trueGeometry)
+        return MeasureDrawing(settings, picture, pictureWidth, pictureHeight, templateCopy.plain);
+    const std::int64_t threshold =
+        settings.mode == TExportMode::emLineProfiles ? 0 : ConvertThreshold(settings);
+    const TGridEntities entities = MeasureGridEntities(settings, picture, threshold);
+    TDrawingSize size;
+    size.entities = entities.count;
+    size.box = entities.box;
+    const std::int64_t variables =
+        templateCopy.gridVariables
+            ? static_cast<std::int64_t>(GridHeaderVariables(entities.box).size())
+            : 0;
+    size.bytes = templateCopy.grid + variables + entities.bytes + kTrailerBytes;
+    return size;
+}
+
+TDrawingSize MeasureDrawing(const TReliefSettings& settings, const TPicture8& picture,
                             int pictureWidth, int pictureHeight, std::int64_t templateCopyBytes) {
+    if (settings.trueGeometry)
+        throw std::invalid_argument("the true geometry is measured with its template's lines");
     const std::int64_t frameBytes = templateCopyBytes + kTrailerBytes;
     TDrawingSize size;
     if (settings.mode == TExportMode::emLineProfiles) {

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "dxf_writer.h"
+#include "grid_header.h"
 #include "picture.h"
 #include "relief_settings.h"
 
@@ -12,10 +14,17 @@ struct TDrawingSize {
     std::int64_t entities = 0;
     std::int64_t bytes = 0;  // the whole file: the template's copy, the entities, the trailer
     bool exact = true;       // false: `bytes` and `entities` are an upper bound
+    TDrawingBox box;         // the true geometry's extents, which its header gives
 };
 
 /// The drawing RunExport would write with these settings, computed without writing; throws
 /// what the export would throw before its first entity (conversion errors, program messages).
+TDrawingSize MeasureDrawing(const TReliefSettings& settings, const TPicture8& picture,
+                            int pictureWidth, int pictureHeight,
+                            const TTemplateCopySize& templateCopy);
+
+/// The same for the default geometry from the template copy's bytes alone; the true geometry's
+/// header depends on the template's lines, so with it this throws std::invalid_argument.
 TDrawingSize MeasureDrawing(const TReliefSettings& settings, const TPicture8& picture,
                             int pictureWidth, int pictureHeight, std::int64_t templateCopyBytes);
 

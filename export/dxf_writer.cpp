@@ -4,6 +4,7 @@
 
 #include "block_memory.h"
 #include "errors.h"
+#include "grid_header.h"
 
 namespace relief {
 
@@ -61,10 +62,36 @@ void TDxfWriter::Flush() {
 }
 
 void TDxfWriter::CopyTemplate(std::istream& templateText, const std::string& templateName) {
+    CopyTemplateLines(templateText, templateName, nullptr);
+}
+
+bool TDxfWriter::CopyTemplate(std::istream& templateText, const std::string& templateName,
+                              const std::string& headerVariables) {
+    TTemplateHeader header(headerVariables,
+                           [this](std::string_view text) { Append(text.data(), text.size()); });
+    CopyTemplateLines(templateText, templateName, &header);
+    header.Finish();
+    return header.VariablesPlaced();
+}
+
+void TDxfWriter::CopyTemplateLines(std::istream& templateText, const std::string& templateName,
+                                   TTemplateHeader* header) {
     // A line ends at LF; every CR is dropped (one before LF is part of the break, a lone one
     // is dropped by rule), and each line is written with CR LF. The text ends at the file's
     // end or at the first Ctrl-Z; a last line without a break is still written.
     constexpr char kCtrlZ = 26;
+    auto text = [&](const char* data, std::size_t size) {
+        if (header)
+            header->Text(std::string_view(data, size));
+        else
+            Append(data, size);
+    };
+    auto lineEnd = [&] {
+        if (header)
+            header->LineEnd();
+        else
+            Append("\r\n");
+    };
     // Small enough to come from the heap's free memory: a template is a few kilobytes.
     std::vector<char> chunk(std::size_t{64} << 10);
     bool lineStarted = false;
@@ -83,36 +110,57 @@ void TDxfWriter::CopyTemplate(std::istream& templateText, const std::string& tem
         for (const char* p = begin; p != end; ++p) {
             if (*p != '\r' && *p != '\n')
                 continue;
-            Append(run, static_cast<std::size_t>(p - run));
+            text(run, static_cast<std::size_t>(p - run));
             lineStarted = true;
             if (*p == '\n') {
-                Append("\r\n");
+                lineEnd();
                 lineStarted = false;
             }
             run = p + 1;
         }
-        Append(run, static_cast<std::size_t>(end - run));
+        text(run, static_cast<std::size_t>(end - run));
         if (end != run)
             lineStarted = true;
         if (stop || got < chunk.size())
             break;
     }
     if (lineStarted)
-        Append("\r\n");
+        lineEnd();
 }
 
-std::int64_t MeasureTemplateCopy(std::istream& templateText, const std::string& templateName) {
+namespace {
+
+/// The bytes CopyTemplate writes, through the grid's header when `grid` (telling in
+/// `gridVariables` whether the header has a place); the template is rewound afterwards.
+std::int64_t MeasureCopy(std::istream& templateText, const std::string& templateName, bool grid,
+                         bool* gridVariables = nullptr) {
     class TCountingSink : public TOutputSink {
       public:
         void Write(const char*, std::size_t) override {}
     } sink;
     TDxfWriter writer(sink, 0, "", "");
-    writer.CopyTemplate(templateText, templateName);
+    if (grid)
+        *gridVariables = writer.CopyTemplate(templateText, templateName, "");
+    else
+        writer.CopyTemplate(templateText, templateName);
     templateText.clear();
     templateText.seekg(0);
     if (!templateText)
         throw TFileError("Cannot read the template '" + templateName + "'");
     return writer.BytesWritten();
+}
+
+}  // namespace
+
+std::int64_t MeasureTemplateCopy(std::istream& templateText, const std::string& templateName) {
+    return MeasureCopy(templateText, templateName, false);
+}
+
+TTemplateCopySize MeasureTemplate(std::istream& templateText, const std::string& templateName) {
+    TTemplateCopySize size;
+    size.plain = MeasureCopy(templateText, templateName, false);
+    size.grid = MeasureCopy(templateText, templateName, true, &size.gridVariables);
+    return size;
 }
 
 void TDxfWriter::WritePoints(const TPointRun& run, std::size_t count) {

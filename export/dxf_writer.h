@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <istream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "dxf_real.h"
 #include "dxf_records.h"
@@ -25,6 +27,18 @@ double ScaledCoordinate(TFixed4 scale, double units);
 /// TFileError naming `templateName` on a read error.
 std::int64_t MeasureTemplateCopy(std::istream& templateText, const std::string& templateName);
 
+/// The bytes of the template's copy in both geometries.
+struct TTemplateCopySize {
+    std::int64_t plain = 0;     // as it stands: the default drawing's
+    std::int64_t grid = 0;      // with the true geometry's header, less its variables' own lines
+    bool gridVariables = true;  // the variables have a place: the template has sections
+};
+
+/// MeasureTemplateCopy for both geometries; throws as it does.
+TTemplateCopySize MeasureTemplate(std::istream& templateText, const std::string& templateName);
+
+class TTemplateHeader;
+
 /// Writes the drawing: the template's copy, LINE and POINT records and the trailer, one item a
 /// line, CR LF after each. Bytes are gathered in a large block and handed to the sink in few
 /// writes.
@@ -36,6 +50,11 @@ class TDxfWriter {
     /// Copies the template up to its end or a Ctrl-Z, every line ended by CR LF; throws
     /// TFileError naming `templateName` on a read error.
     void CopyTemplate(std::istream& templateText, const std::string& templateName);
+    /// The same with `headerVariables` (lines with CR LF) at the start of the template's
+    /// HEADER section, as the true geometry writes it (see TTemplateHeader); returns whether
+    /// they found a place.
+    bool CopyTemplate(std::istream& templateText, const std::string& templateName,
+                      const std::string& headerVariables);
 
     /// The X written for pixel column `x`: the scale times x. Throws TConversionError.
     TRealText XText(double x);
@@ -63,6 +82,9 @@ class TDxfWriter {
     void WritePolylineStart();
     void WriteVertex(const TRealText& x, const TRealText& y, const TRealText& z);
     void WritePolylineEnd();
+    /// A record laid out from `pieces` in their order, beginning `entities` entities: the
+    /// records of the true geometry, whose numbers have no fixed width.
+    void WriteRecord(std::initializer_list<std::string_view> pieces, std::int64_t entities);
     /// The first `count` POINT records of the run as they stand.
     void WritePoints(const TPointRun& run, std::size_t count);
     void WriteTrailer();
@@ -85,6 +107,8 @@ class TDxfWriter {
     static constexpr std::size_t kLongestRecord = 512;
     static_assert(kLongestRecord >= dxf_records::kLineStepSize + TLineStepPieces::kSlack);
 
+    void CopyTemplateLines(std::istream& templateText, const std::string& templateName,
+                           TTemplateHeader* header);
     void Append(const char* data, std::size_t size);
     template <std::size_t N>
     void Append(const char (&literal)[N]) {
@@ -134,6 +158,25 @@ inline void TDxfWriter::WritePoint(const TRealText& x, const TRealText& y, const
     RecordEnd(dxf_records::PutPoint(RecordRoom(), x, y, z));
     lineOpen_ = true;
     ++entities_;
+}
+
+inline void TDxfWriter::WriteRecord(std::initializer_list<std::string_view> pieces,
+                                    std::int64_t entities) {
+    std::size_t size = 0;
+    for (const std::string_view piece : pieces)
+        size += piece.size();
+    entities_ += entities;
+    if (size > kLongestRecord) {
+        for (const std::string_view piece : pieces)
+            Append(piece.data(), piece.size());
+        return;
+    }
+    char* at = RecordRoom();
+    for (const std::string_view piece : pieces) {
+        std::memcpy(at, piece.data(), piece.size());
+        at += piece.size();
+    }
+    RecordEnd(at);
 }
 
 inline void TDxfWriter::WriteVertex(const TRealText& x, const TRealText& y, const TRealText& z) {

@@ -11,6 +11,7 @@
 #include "errors.h"
 #include "export_files.h"
 #include "line_profiles.h"
+#include "picture_grid.h"
 #include "scan_heights.h"
 #include "stl_writer.h"
 
@@ -49,12 +50,13 @@ bool StrictlyMonotone(const std::vector<float>& values) {
     return values.size() < 2 || values[1] != values[0];
 }
 
-/// The corners of the kept grid of a width x height picture: their X and Y, and the Z of
-/// every colour sum.
+/// The corners of the kept grid of a width x height picture: their X and Y, the pixel each
+/// carries, and the Z of every colour sum.
 class TMeshGrid {
   public:
-    TMeshGrid(const TReliefSettings& settings, const TMeshOptions& options, int width, int height)
-        : columns_(KeptCorners(width, options.step)), rows_(KeptCorners(height, options.step)) {
+    TMeshGrid(const TReliefSettings& settings, const TMeshOptions& options, int width, int height) {
+        const std::vector<std::int64_t> columns = KeptCorners(width, options.step);
+        const std::vector<std::int64_t> rows = KeptCorners(height, options.step);
         const TFixed4 scale = ProfileScale(settings);
         const THeightTable heights(
             ParseFixed4(TSettingField::sfMaxDepth, settings.maxDepth, settings.decimalSeparator),
@@ -64,11 +66,28 @@ class TMeshGrid {
             z_[static_cast<std::size_t>(sum)] = static_cast<float>(heights[sum]);
             lowest_ = std::min(lowest_, heights[sum]);
         }
-        for (std::int64_t column : columns_)
-            x_.push_back(static_cast<float>(ScaledCoordinate(scale, static_cast<double>(column))));
-        for (std::int64_t row : rows_) {
-            y_.push_back(
-                static_cast<float>(height - ScaledCoordinate(scale, static_cast<double>(row))));
+        if (settings.trueGeometry) {
+            // The corners the points of the true geometry stand at, carrying the same pixels.
+            const TPictureGrid grid(settings, width, height);
+            for (std::int64_t column : columns) {
+                x_.push_back(static_cast<float>(CoordinateValue(grid.X(column))));
+                pixelColumns_.push_back(grid.CornerColumn(column));
+            }
+            for (std::int64_t row : rows) {
+                y_.push_back(static_cast<float>(CoordinateValue(grid.Y(row))));
+                pixelRows_.push_back(grid.CornerRow(row));
+            }
+        } else {
+            for (std::int64_t column : columns) {
+                x_.push_back(
+                    static_cast<float>(ScaledCoordinate(scale, static_cast<double>(column))));
+            }
+            for (std::int64_t row : rows) {
+                y_.push_back(
+                    static_cast<float>(height - ScaledCoordinate(scale, static_cast<double>(row))));
+            }
+            pixelColumns_ = columns;
+            pixelRows_ = rows;
         }
         if (!StrictlyMonotone(x_) || !StrictlyMonotone(y_)) {
             throw TConversionError("The scale '" + QuotedText(settings.scale) +
@@ -85,18 +104,20 @@ class TMeshGrid {
 
     /// The surface's corner at kept column i and kept row j.
     TMeshVertex Corner(const TPicture8& picture, std::size_t i, std::size_t j) const {
-        const TRgb color = PixelColor(picture, columns_[i], rows_[j]);
+        const TRgb color = PixelColor(picture, pixelColumns_[i], pixelRows_[j]);
         return {x_[i], y_[j], z_[static_cast<std::size_t>(ColorSum(color))]};
     }
     /// The Z of every kept column of kept row j.
     void RowHeights(const TPicture8& picture, std::size_t j, std::vector<float>& heights) const {
-        const std::int64_t row = rows_[j];
-        const TRgb* pixels = row < picture.Height() ? picture.Row(static_cast<int>(row)) : nullptr;
+        const std::int64_t row = pixelRows_[j];
+        const TRgb* pixels =
+            row >= 0 && row < picture.Height() ? picture.Row(static_cast<int>(row)) : nullptr;
         const std::int64_t width = picture.Width();
-        heights.resize(columns_.size());
-        for (std::size_t i = 0; i < columns_.size(); ++i) {
-            const std::int64_t column = columns_[i];
-            const int sum = pixels && column < width ? ColorSum(pixels[column]) : kWhiteSum;
+        heights.resize(pixelColumns_.size());
+        for (std::size_t i = 0; i < pixelColumns_.size(); ++i) {
+            const std::int64_t column = pixelColumns_[i];
+            const int sum =
+                pixels && column >= 0 && column < width ? ColorSum(pixels[column]) : kWhiteSum;
             heights[i] = z_[static_cast<std::size_t>(sum)];
         }
     }
@@ -105,8 +126,8 @@ class TMeshGrid {
     float Y(std::size_t j) const { return y_[j]; }
 
   private:
-    std::vector<std::int64_t> columns_;
-    std::vector<std::int64_t> rows_;
+    std::vector<std::int64_t> pixelColumns_;  // the pixel each kept corner carries
+    std::vector<std::int64_t> pixelRows_;
     std::vector<float> x_;
     std::vector<float> y_;
     std::array<float, kWhiteSum + 1> z_{};

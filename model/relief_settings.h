@@ -22,6 +22,9 @@ struct TReliefSettings {
     bool concave = false;                // RadioButton1 "вогнутый" checked
     TExportMode mode = TExportMode::emLineProfiles;
     TProfileGeometry geometry = TProfileGeometry::pgLines;  // "полилинии" checked: pgPolylines
+    // "точная геометрия": every output on one grid with the picture's lower-left corner at the
+    // origin, numbers in their shortest form, the drawing's extents and units in its header.
+    bool trueGeometry = false;
     std::string decimalSeparator = ".";  // the user's locale separator for every number above
 };
 

@@ -29,14 +29,11 @@ struct TSettingsCase {
     std::function<void(TReliefSettings&)> change;
 };
 
-/// The bytes the template's copy adds: line ends become CR LF, a lone CR goes.
-std::int64_t TemplateCopyBytes(const std::string& templateText) {
-    test::TStringSink sink;
-    TDxfWriter writer(sink, 0, "1", ".");
+/// The bytes the template's copy adds in either geometry: line ends become CR LF, a lone CR
+/// goes.
+TTemplateCopySize TemplateCopy(const std::string& templateText) {
     std::istringstream in(templateText);
-    writer.CopyTemplate(in, "or.dxf");
-    writer.Flush();
-    return writer.BytesWritten();
+    return MeasureTemplate(in, "or.dxf");
 }
 
 TEST(DrawingSizeTest, MatchesWhatTheExportWrites) {
@@ -99,28 +96,77 @@ TEST(DrawingSizeTest, MatchesWhatTheExportWrites) {
              s.threshold = "0";
              s.scale = "abc";
          }},
+        // The true geometry's numbers have no fixed width, and its header holds the extents.
+        {"true lines", [](TReliefSettings& s) { s.trueGeometry = true; }},
+        {"true lines, concave, scale 0.56, step 0.3, bound past the picture",
+         [](TReliefSettings& s) {
+             s.trueGeometry = true;
+             s.concave = true;
+             s.scale = "0.56";
+             s.lineStep = "0.3";
+             s.matrixHeight = "7.1";
+         }},
+        {"true polylines, depth 12.3456",
+         [](TReliefSettings& s) {
+             s.trueGeometry = true;
+             s.geometry = TProfileGeometry::pgPolylines;
+             s.maxDepth = "12.3456";
+         }},
+        {"true polylines, negative scale",
+         [](TReliefSettings& s) {
+             s.trueGeometry = true;
+             s.geometry = TProfileGeometry::pgPolylines;
+             s.scale = "-2";
+         }},
+        {"true points, scale 0.1",
+         [](TReliefSettings& s) {
+             s.trueGeometry = true;
+             s.mode = TExportMode::emPixelPoints;
+             s.scale = "0.1";
+         }},
+        {"true bw 750",
+         [](TReliefSettings& s) {
+             s.trueGeometry = true;
+             s.mode = TExportMode::emThresholdPoints;
+         }},
+        {"true bw 0: nothing",
+         [](TReliefSettings& s) {
+             s.trueGeometry = true;
+             s.mode = TExportMode::emThresholdPoints;
+             s.threshold = "0";
+         }},
     };
-    const std::string templateText = "HEAD\nLONE\rCR\r\n  0";
+    // Templates whose header the true geometry fills, makes, or cannot find.
+    const std::string templates[] = {
+        "HEAD\nLONE\rCR\r\n  0",
+        test::ShippedTemplate(),
+        "  0\nSECTION\n  2\nHEADER\n  9\n$EXTMIN\n 10\n1\n 20\n2\n 30\n3\n  0\nENDSEC\n"
+        "  0\nSECTION\n  2\nENTITIES\n  0\n",
+        "  0\nSECTION\n  2\nENTITIES\n  0\n",
+    };
     test::TTempFolder folder;
-    test::WriteFile(folder / "or.dxf", templateText);
-    const std::int64_t templateBytes = TemplateCopyBytes(templateText);
-    for (const TPictureCase& picture : pictures) {
-        for (const TSettingsCase& setting : settings) {
-            SCOPED_TRACE(std::string(picture.name) + ", " + setting.name);
-            TReliefSettings s;
-            s.matrixHeight = std::to_string(picture.picture.Height());
-            setting.change(s);
-            const int width = picture.picture.Width();
-            const int height = picture.picture.Height();
-            const TDrawingSize size =
-                MeasureDrawing(s, picture.picture, width, height, templateBytes);
-            const TExportResult written =
-                RunExport(s, picture.picture, width, height, (folder / "out.dxf").string(),
-                          (folder / "or.dxf").string());
-            EXPECT_TRUE(size.exact);
-            EXPECT_EQ(size.entities, written.entities);
-            EXPECT_EQ(size.bytes, written.bytes);
-            EXPECT_EQ(size.bytes, static_cast<std::int64_t>(fs::file_size(folder / "out.dxf")));
+    for (const std::string& templateText : templates) {
+        test::WriteFile(folder / "or.dxf", templateText);
+        const TTemplateCopySize templateCopy = TemplateCopy(templateText);
+        for (const TPictureCase& picture : pictures) {
+            for (const TSettingsCase& setting : settings) {
+                SCOPED_TRACE(std::string(picture.name) + ", " + setting.name + ", template " +
+                             templateText.substr(0, 30));
+                TReliefSettings s;
+                s.matrixHeight = std::to_string(picture.picture.Height());
+                setting.change(s);
+                const int width = picture.picture.Width();
+                const int height = picture.picture.Height();
+                const TDrawingSize size =
+                    MeasureDrawing(s, picture.picture, width, height, templateCopy);
+                const TExportResult written =
+                    RunExport(s, picture.picture, width, height, (folder / "out.dxf").string(),
+                              (folder / "or.dxf").string());
+                EXPECT_TRUE(size.exact);
+                EXPECT_EQ(size.entities, written.entities);
+                EXPECT_EQ(size.bytes, written.bytes);
+                EXPECT_EQ(size.bytes, static_cast<std::int64_t>(fs::file_size(folder / "out.dxf")));
+            }
         }
     }
 }
@@ -164,6 +210,38 @@ TEST(DrawingSizeTest, ThrowsWhatTheExportThrowsBeforeItsFirstEntity) {
              s.mode = TExportMode::emThresholdPoints;
              s.scale = "x";
          }},
+        {"true: scale zero",
+         [](TReliefSettings& s) {
+             s.trueGeometry = true;
+             s.scale = "0";
+         }},
+        {"true: step zero",
+         [](TReliefSettings& s) {
+             s.trueGeometry = true;
+             s.lineStep = "0";
+         }},
+        {"true: depth",
+         [](TReliefSettings& s) {
+             s.trueGeometry = true;
+             s.maxDepth = "x";
+         }},
+        {"true: a bound that is no fixed-four number",
+         [](TReliefSettings& s) {
+             s.trueGeometry = true;
+             s.matrixHeight = "1e20";
+         }},
+        {"true: a picture reaching past exact coordinates",
+         [](TReliefSettings& s) {
+             s.trueGeometry = true;
+             s.mode = TExportMode::emPixelPoints;
+             s.scale = "1e11";
+         }},
+        {"true: profiles reaching past exact coordinates",
+         [](TReliefSettings& s) {
+             s.trueGeometry = true;
+             s.lineStep = "1e11";
+             s.matrixHeight = "3e11";
+         }},
     };
     const TPicture8 picture = GreyPicture({{0, 255}});
     test::TTempFolder folder;
@@ -183,7 +261,9 @@ TEST(DrawingSizeTest, ThrowsWhatTheExportThrowsBeforeItsFirstEntity) {
         TReliefSettings s;
         s.matrixHeight = "1";
         c.change(s);
-        const std::string measured = messageOf([&] { MeasureDrawing(s, picture, 2, 1, 4); });
+        const std::string measured = messageOf([&] {
+            MeasureDrawing(s, picture, 2, 1, TTemplateCopySize{5, 5});
+        });
         const std::string exported = messageOf([&] {
             RunExport(s, picture, 2, 1, (folder / "out.dxf").string(),
                       (folder / "or.dxf").string());

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <bit>
 #include <cmath>
 #include <map>
 #include <set>
@@ -16,40 +15,9 @@
 namespace relief {
 namespace {
 
-using TPoint = std::array<float, 3>;
-
-struct TTriangle {
-    TPoint normal;
-    std::array<TPoint, 3> corners;
-};
-
-/// The triangles of a binary STL; fails the test when the sizes disagree.
-std::vector<TTriangle> ReadStl(const std::string& bytes) {
-    auto u32 = [&](std::size_t at) {
-        std::uint32_t value = 0;
-        for (int i = 3; i >= 0; --i)
-            value =
-                value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
-        return value;
-    };
-    auto point = [&](std::size_t at) {
-        return TPoint{std::bit_cast<float>(u32(at)), std::bit_cast<float>(u32(at + 4)),
-                      std::bit_cast<float>(u32(at + 8))};
-    };
-    std::vector<TTriangle> triangles;
-    if (bytes.size() < 84 || bytes.compare(0, 5, "solid") == 0) {
-        ADD_FAILURE() << "not a binary STL";
-        return triangles;
-    }
-    const std::uint32_t count = u32(80);
-    EXPECT_EQ(bytes.size(), 84 + std::size_t{50} * count);
-    for (std::size_t at = 84; at + 50 <= bytes.size(); at += 50) {
-        triangles.push_back({point(at), {point(at + 12), point(at + 24), point(at + 36)}});
-        EXPECT_EQ(bytes[at + 48], 0);
-        EXPECT_EQ(bytes[at + 49], 0);
-    }
-    return triangles;
-}
+using test::ReadStl;
+using test::TPoint;
+using test::TTriangle;
 
 std::array<double, 3> Cross(const TTriangle& t) {
     const auto& [a, b, c] = t.corners;
@@ -153,6 +121,7 @@ struct TSolidCase {
     std::int64_t step;
     const char* scale;
     bool concave;
+    bool trueGeometry = false;
 };
 
 class StlSolidTest : public StlMeshTest, public testing::WithParamInterface<TSolidCase> {};
@@ -169,6 +138,7 @@ TEST_P(StlSolidTest, EveryEdgeIsSharedByTwoTriangles) {
     TReliefSettings settings;
     settings.scale = c.scale;
     settings.concave = c.concave;
+    settings.trueGeometry = c.trueGeometry;
     const std::vector<TTriangle> triangles = Export(picture, {c.step, TFixed4{2500}}, settings);
     CheckNormals(triangles);
     EXPECT_GT(ClosedVolume(triangles), 0);
@@ -183,6 +153,11 @@ const TSolidCase kSolidCases[] = {
     {"Concave", 6, 4, 1, "0.25", true},
     // Rows that the writer's blocks (an odd count of triangles) cut between their two halves.
     {"RowsAcrossWriteBlocks", 151, 80, 1, "1", false},
+    // On the true grid the last row and column of corners carry the pixels beside them.
+    {"TrueGeometry", 6, 4, 1, "0.56", false, true},
+    {"TrueGeometryEveryThirdCorner", 7, 5, 3, "2", true, true},
+    {"TrueGeometryNegativeScale", 3, 7, 2, "-1", false, true},
+    {"TrueGeometryOnePixel", 1, 1, 1, "0.1", false, true},
 };
 INSTANTIATE_TEST_SUITE_P(Shapes, StlSolidTest, testing::ValuesIn(kSolidCases),
                          [](const auto& info) { return std::string(info.param.name); });

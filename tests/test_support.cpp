@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include "dxf_writer.h"
 #include "line_profiles.h"
 #include "picture_loader.h"
+#include "shortest_number.h"
 
 namespace fs = std::filesystem;
 
@@ -169,7 +171,8 @@ std::vector<std::string> TTempFolder::Names() const {
     return names;
 }
 
-std::vector<TEntity> EntitiesOf(const std::string& drawing, const std::string& templateText) {
+std::vector<TEntity> EntitiesOf(const std::string& drawing, const std::string& templateText,
+                                bool shortestNumbers) {
     std::vector<TEntity> entities;
     if (drawing.compare(0, templateText.size(), templateText) != 0) {
         ADD_FAILURE() << "the drawing does not start with the template";
@@ -200,9 +203,10 @@ std::vector<TEntity> EntitiesOf(const std::string& drawing, const std::string& t
         if (!expect(code))
             return;
         const std::string text = next();
-        if (text.size() != 23)
-            ADD_FAILURE() << "a real of " << text.size() << " characters: '" << text << "'";
-        entity.coordinates.push_back(std::stod(text));
+        const double value = std::stod(text);
+        if (shortestNumbers ? text != FormatShortest(value) : text.size() != 23)
+            ADD_FAILURE() << "a real not in its form: '" << text << "'";
+        entity.coordinates.push_back(value);
     };
     while (i < lines.size()) {
         const std::string type = next();
@@ -222,7 +226,7 @@ std::vector<TEntity> EntitiesOf(const std::string& drawing, const std::string& t
             expect("     1");
             for (const char* code : {" 10", " 20", " 30"}) {
                 expect(code);
-                expect(" 0.00000000000000E+0000");
+                expect(shortestNumbers ? "0" : " 0.00000000000000E+0000");
             }
             expect(" 70");
             expect("     8");
@@ -281,6 +285,33 @@ std::string Joined(const std::vector<std::string>& words) {
     for (const std::string& word : words)
         text += (text.empty() ? "" : " ") + word;
     return text;
+}
+
+std::vector<TTriangle> ReadStl(const std::string& bytes) {
+    auto u32 = [&](std::size_t at) {
+        std::uint32_t value = 0;
+        for (int i = 3; i >= 0; --i)
+            value =
+                value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+        return value;
+    };
+    auto point = [&](std::size_t at) {
+        return TPoint{std::bit_cast<float>(u32(at)), std::bit_cast<float>(u32(at + 4)),
+                      std::bit_cast<float>(u32(at + 8))};
+    };
+    std::vector<TTriangle> triangles;
+    if (bytes.size() < 84 || bytes.compare(0, 5, "solid") == 0) {
+        ADD_FAILURE() << "not a binary STL";
+        return triangles;
+    }
+    const std::uint32_t count = u32(80);
+    EXPECT_EQ(bytes.size(), 84 + std::size_t{50} * count);
+    for (std::size_t at = 84; at + 50 <= bytes.size(); at += 50) {
+        triangles.push_back({point(at), {point(at + 12), point(at + 24), point(at + 36)}});
+        EXPECT_EQ(bytes[at + 48], 0);
+        EXPECT_EQ(bytes[at + 49], 0);
+    }
+    return triangles;
 }
 
 std::string ShippedTemplate() {

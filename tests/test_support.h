@@ -99,8 +99,10 @@ struct TEntity {
 };
 
 /// The entities between the template's last line and the trailer, read back from CR LF text;
-/// fails the test when the records are malformed.
-std::vector<TEntity> EntitiesOf(const std::string& drawing, const std::string& templateText);
+/// fails the test when the records are malformed, or a number is not in its form: 23
+/// characters, or with `shortestNumbers` the shortest text of its value.
+std::vector<TEntity> EntitiesOf(const std::string& drawing, const std::string& templateText,
+                                bool shortestNumbers = false);
 
 /// A LINE from (x1, y1, z1) to (x2, y2, z2).
 TEntity Line(double x1, double y1, double z1, double x2, double y2, double z2);
@@ -111,6 +113,16 @@ TEntity Polyline(std::initializer_list<std::array<double, 3>> vertices);
 
 /// The words with a space between each two, as a command line shows them.
 std::string Joined(const std::vector<std::string>& words);
+
+/// A corner of an STL mesh, and a triangle: its stored normal and its corners.
+using TPoint = std::array<float, 3>;
+struct TTriangle {
+    TPoint normal;
+    std::array<TPoint, 3> corners;
+};
+
+/// The triangles of a binary STL; fails the test when the sizes disagree.
+std::vector<TTriangle> ReadStl(const std::string& bytes);
 
 /// The header template shipped with the program.
 std::string ShippedTemplate();

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+
+#include "grid_header.h"
+#include "picture.h"
+#include "relief_settings.h"
+
+namespace relief {
+
+/// The entities of a drawing of the true geometry, known before it is written.
+struct TGridEntities {
+    std::int64_t count = 0;
+    std::int64_t bytes = 0;
+    TDrawingBox box;
+};
+
+/// What the scan of the settings' mode would write over the picture in the true geometry,
+/// `threshold` being the converted threshold of the point modes; throws what that scan throws
+/// before its first entity.
+TGridEntities MeasureGridEntities(const TReliefSettings& settings, const TPicture8& picture,
+                                  std::int64_t threshold);
+
+}  // namespace relief
