@@ -124,6 +124,14 @@ TOptionParser MakeParser() {
              "How the lines mode writes a profile: lines (a staircase of LINEs) or polyline "
              "(one 3D POLYLINE through the points where the staircase turns). Default: lines.",
              "KIND"},
+            {{"true-geometry"},
+             "Place every output (profiles, points, mesh) on one grid true to the picture: "
+             "pixel column c spans X from c x scale to (c + 1) x scale, the picture's "
+             "lower-left corner at the origin; both profile directions over the same columns, "
+             "without pieces of no length; points and mesh vertices at the pixel corners; "
+             "numbers in their shortest form; the drawing's extents and millimetres in its "
+             "header (default: off).",
+             ""},
             {{"mesh"},
              "Write the relief as a binary STL mesh to PATH instead of a drawing: a vertex at "
              "each pixel corner, two triangles a pixel (one PICTURE only).",
@@ -254,6 +262,7 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     settings.lineStep = parser.Value("step").value_or(settings.lineStep);
     settings.threshold = parser.Value("threshold").value_or(settings.threshold);
     settings.concave = parser.IsSet("concave");
+    settings.trueGeometry = parser.IsSet("true-geometry");
     request.matrixHeight = parser.Value("matrix-height");
     request.fitWidth = parser.Value("fit-width");
     request.fitHeight = parser.Value("fit-height");

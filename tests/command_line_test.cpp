@@ -66,6 +66,7 @@ TEST_F(CommandLineTest, HelpListsEveryOptionWithItsDefault) {
                               "--mesh-base <DEPTH>",
                               "(default: the surface alone)",
                               "--mesh-step <N>",
+                              "--true-geometry",
                               "-h, --help",
                               "--version",
                               "PICTURE"};
@@ -217,6 +218,13 @@ TEST_F(CommandLineTest, PolylinesAndMeshesReportTheirCounts) {
         {{"--mesh", "face.stl", "--mesh-base", "5", "face.bmp"}, "face.stl: 6814 triangles\n"},
         {{"--mesh", "face.stl", "--mesh-step", "4", "face.bmp"}, "face.stl: 384 triangles\n"},
         {{"--mesh", "face.stl", "--mesh-step", "5", "face.bmp"}, "face.stl: 260 triangles\n"},
+        // The true geometry on the sample: 49 profiles over 48 rows whose sums change as often
+        // as the default's steps; its mesh keeps the corners.
+        {{"--true-geometry", "face.bmp"}, "face+.dxf: 1203 entities\n"},
+        {{"--true-geometry", "--geometry", "polyline", "face.bmp"}, "face+.dxf: 49 entities\n"},
+        {{"--true-geometry", "--mode", "points", "face.bmp"}, "face+.dxf: 3185 entities\n"},
+        {{"--true-geometry", "--mesh", "face.stl", "--mesh-base", "5", "face.bmp"},
+         "face.stl: 6814 triangles\n"},
     };
     for (const auto& [arguments, report] : cases) {
         SCOPED_TRACE(Joined(arguments));
@@ -231,6 +239,8 @@ TEST_F(CommandLineTest, ProgramMessagesExitWithOneAndKeepThePreviousOutput) {
     const std::pair<TArguments, std::string> cases[] = {
         {{"--scale", "0", "face.bmp"}, "маштаб не должен быть равен нулю!\n"},
         {{"--step", "0", "face.bmp"}, "шаг между строками не должен быть равен нулю!\n"},
+        {{"--true-geometry", "--step", "0", "face.bmp"},
+         "шаг между строками не должен быть равен нулю!\n"},
         {{"--mode", "bw", "--threshold", "abc", "face.bmp"},
          "не правильно введена граница чуствительности!\n--threshold: 'abc' is not a valid "
          "number\n"},
@@ -253,6 +263,11 @@ TEST_F(CommandLineTest, OtherErrorsExitWithThree) {
         {{"--matrix-height", "1,5", "face.bmp"}, "--matrix-height: '1,5' is not a valid number"},
         {{"--template", "none.dxf", "face.bmp"}, "Cannot open the template 'none.dxf'"},
         {{"-o", "no/such/folder.dxf", "face.bmp"}, "Cannot write 'no/such/folder.dxf'"},
+        {{"--true-geometry", "--mode", "points", "--scale", "1e10", "face.bmp"},
+         "--scale: The scale '1e10' puts the picture's far corner 640000000000 units from the "
+         "origin: exact coordinates reach 1E11 at most"},
+        {{"--true-geometry", "--mesh", "face.stl", "--scale", "1e10", "face.bmp"},
+         "--scale: The scale '1e10' puts the picture's far corner"},
     };
     for (const auto& [arguments, message] : cases) {
         SCOPED_TRACE(Joined(arguments));

@@ -1,18 +1,27 @@
 """Converts a picture with the built command line in every mode and opens each drawing
 with a real DXF reader: it must load, audit clean, and hold what the command reported.
-Profiles written as 3D polylines must pass through the points of the LINE drawing."""
+Profiles written as 3D polylines must pass through the points of the LINE drawing. On the
+true geometry's grid the header's extents must be the entities' own, in millimetres."""
 import os
 import subprocess
 import sys
 import tempfile
 
 import ezdxf
+from ezdxf import bbox
 
 cli, picture = sys.argv[1], sys.argv[2]
 runs = [("lines", []), ("lines", ["--concave", "--step", "0.5", "--scale", "0.25"]),
         ("points", []), ("bw", ["--threshold", "600"]),
         ("lines", ["--geometry", "polyline"]),
-        ("lines", ["--geometry", "polyline", "--concave", "--step", "0.5", "--scale", "0.25"])]
+        ("lines", ["--geometry", "polyline", "--concave", "--step", "0.5", "--scale", "0.25"]),
+        ("lines", ["--true-geometry", "--scale", "0.56"]),
+        ("lines", ["--true-geometry", "--scale", "0.56", "--geometry", "polyline"]),
+        ("lines", ["--true-geometry", "--concave", "--step", "0.3", "--scale", "2"]),
+        ("lines", ["--true-geometry", "--concave", "--step", "0.3", "--scale", "2",
+                   "--geometry", "polyline"]),
+        ("points", ["--true-geometry", "--scale", "0.1"]),
+        ("bw", ["--true-geometry", "--threshold", "600", "--scale", "0.56"])]
 
 
 def line_paths(entities):
@@ -66,6 +75,13 @@ with tempfile.TemporaryDirectory() as folder:
             lines = drawings.get((mode, *line_options))
             if lines is None or paths != line_paths(lines):
                 problems.append("vertices differ from the LINE drawing's points")
+        if "--true-geometry" in options:
+            box = bbox.extents(entities)
+            header = (tuple(document.header["$EXTMIN"]), tuple(document.header["$EXTMAX"]))
+            if header != (tuple(box.extmin), tuple(box.extmax)):
+                problems.append(f"header extents {header}, entities {box.extmin} {box.extmax}")
+            if document.units != 4:
+                problems.append(f"units {document.units}, not millimetres")
         print(f"{mode} {options}: {len(entities)} entities, audit {'clean' if not problems else problems}")
         failures += bool(problems)
 print(f"{len(runs) - failures} passed, {failures} failed")

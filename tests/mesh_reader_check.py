@@ -18,7 +18,10 @@ runs = [(["--mesh-base", "5"], [], solid_checks),
         (["--mesh-base", "0.5", "--mesh-step", "5", "--concave", "--scale", "0.25"], [],
          solid_checks),
         (["--mesh-base", "2", "--scale", "-1.5", "--depth", "7"], [], solid_checks),
-        ([], ["--exact", "--normal-directions", "--normal-values"], surface_checks)]
+        ([], ["--exact", "--normal-directions", "--normal-values"], surface_checks),
+        (["--true-geometry", "--mesh-base", "3", "--scale", "0.56"], [], solid_checks),
+        (["--true-geometry", "--mesh-step", "3", "--scale", "2"],
+         ["--exact", "--normal-directions", "--normal-values"], surface_checks)]
 
 
 def figure(report, name):
