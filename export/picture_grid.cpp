@@ -1,5 +1,7 @@
 #include "picture_grid.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -46,7 +48,7 @@ TPictureGrid::TPictureGrid(const TReliefSettings& settings, std::int64_t width, 
     if (!WithinReach(width, scale_) || !WithinReach(height, scale_)) {
         throw TConversionError(
             "The scale '" + QuotedText(settings.scale) + "' puts the picture's far corner " +
-                FormatGeneral(static_cast<TExtended>(scale_.ToDouble()) *
+                FormatGeneral(std::fabs(scale_.ToExtended()) *
                                   static_cast<TExtended>(std::max(width, height)),
                               ".") +
                 " units from the origin: exact coordinates reach 1E11 at most",
