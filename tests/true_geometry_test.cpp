@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
+#include <tuple>
 
 #include "drawing_size.h"
 #include "dxf_writer.h"
@@ -100,7 +102,16 @@ struct TGridCase {
     TPicture8 picture;
 };
 
-/// Each output's drawing (or mesh) of one picture at one scale, checked as it is written.
+const TGridCase kGridPictures[] = {
+    // The dark pixel in the lower right is carried by the corners along both far edges.
+    {"ramp 3 x 2", test::GreyPicture({{0, 255, 128}, {255, 255, 0}})},
+    {"stripes 5 x 3",
+     test::GreyPicture({{0, 255, 0, 255, 0}, {255, 0, 255, 0, 255}, {30, 30, 200, 200, 30}})},
+    {"one pixel", test::GreyPicture({{60}})},
+};
+const char* const kGridScales[] = {"0.1", "0.56", "1", "2"};
+
+/// Each output's drawing (or mesh) of a picture, checked as it is written.
 class TrueGeometryTest : public testing::Test {
   protected:
     TReliefSettings Settings(const TPicture8& picture, const char* scale) const {
@@ -144,116 +155,120 @@ class TrueGeometryTest : public testing::Test {
     test::TTempFolder folder_;
 };
 
-const TGridCase kGridPictures[] = {
-    // The dark pixel in the lower right is carried by the corners along both far edges.
-    {"ramp 3 x 2", test::GreyPicture({{0, 255, 128}, {255, 255, 0}})},
-    {"stripes 5 x 3",
-     test::GreyPicture({{0, 255, 0, 255, 0}, {255, 0, 255, 0, 255}, {30, 30, 200, 200, 30}})},
-    {"one pixel", test::GreyPicture({{60}})},
+/// One picture at one scale, with the settings that put a profile on each row's top edge.
+class TrueGeometryGridTest
+    : public TrueGeometryTest,
+      public testing::WithParamInterface<std::tuple<TGridCase, const char*>> {
+  protected:
+    const TPicture8& Picture() const { return std::get<0>(GetParam()).picture; }
+    TReliefSettings GridSettings() const { return Settings(Picture(), std::get<1>(GetParam())); }
+    TPictureGrid Grid() const {
+        return TPictureGrid(GridSettings(), Picture().Width(), Picture().Height());
+    }
 };
-const char* const kGridScales[] = {"0.1", "0.56", "1", "2"};
 
-TEST_F(TrueGeometryTest, EveryOutputCoversThePictureFromTheOrigin) {
-    for (const TGridCase& c : kGridPictures) {
-        for (const char* scale : kGridScales) {
-            SCOPED_TRACE(std::string(c.name) + " at scale " + scale);
-            const TPicture8& picture = c.picture;
-            const TReliefSettings settings = Settings(picture, scale);
-            const TPictureGrid grid(settings, picture.Width(), picture.Height());
-            const double right = CoordinateValue(grid.X(picture.Width()));
-            const double top = CoordinateValue(grid.Y(0));
-            // The heights of the picture's own pixels: no paper beyond its edges.
-            double low = 0;
-            double high = 0;
-            for (int y = 0; y < picture.Height(); ++y) {
-                for (int x = 0; x < picture.Width(); ++x) {
-                    const double z = PixelHeight(ColorSum(picture.At(x, y)), TFixed4{500000}, 1);
-                    low = x + y == 0 ? z : std::min(low, z);
-                    high = x + y == 0 ? z : std::max(high, z);
-                }
+TEST_P(TrueGeometryGridTest, EveryOutputCoversThePictureFromTheOrigin) {
+    const TPicture8& picture = Picture();
+    const TReliefSettings settings = GridSettings();
+    const TPictureGrid grid = Grid();
+    const double right = CoordinateValue(grid.X(picture.Width()));
+    const double top = CoordinateValue(grid.Y(0));
+    // The heights of the picture's own pixels: no paper beyond its edges.
+    double low = 0;
+    double high = 0;
+    for (int y = 0; y < picture.Height(); ++y) {
+        for (int x = 0; x < picture.Width(); ++x) {
+            const double z = PixelHeight(ColorSum(picture.At(x, y)), TFixed4{500000}, 1);
+            low = x + y == 0 ? z : std::min(low, z);
+            high = x + y == 0 ? z : std::max(high, z);
+        }
+    }
+    const std::pair<const char*, std::function<void(TReliefSettings&)>> outputs[] = {
+        {"lines", [](TReliefSettings&) {}},
+        {"polylines", [](TReliefSettings& s) { s.geometry = TProfileGeometry::pgPolylines; }},
+        {"points", [](TReliefSettings& s) { s.mode = TExportMode::emPixelPoints; }},
+        {"bw, every corner",
+         [](TReliefSettings& s) {
+             s.mode = TExportMode::emThresholdPoints;
+             s.threshold = "766";
+         }},
+    };
+    for (const auto& [name, change] : outputs) {
+        SCOPED_TRACE(name);
+        TReliefSettings s = settings;
+        change(s);
+        const bool flat = s.mode == TExportMode::emThresholdPoints;
+        const TReadDrawing drawing = Export(picture, s);
+        EXPECT_EQ(drawing.extMin, (TVertex{0, 0, flat ? 0 : low}));
+        EXPECT_EQ(drawing.extMax, (TVertex{right, top, flat ? 0 : high}));
+        // The header's extents are the entities' own.
+        TVertex least = drawing.extMax;
+        TVertex most = drawing.extMin;
+        for (const TEntity& entity : drawing.entities) {
+            for (std::size_t i = 0; i < entity.coordinates.size(); ++i) {
+                least[i % 3] = std::min(least[i % 3], entity.coordinates[i]);
+                most[i % 3] = std::max(most[i % 3], entity.coordinates[i]);
             }
-            const std::pair<const char*, std::function<void(TReliefSettings&)>> outputs[] = {
-                {"lines", [](TReliefSettings&) {}},
-                {"polylines",
-                 [](TReliefSettings& s) { s.geometry = TProfileGeometry::pgPolylines; }},
-                {"points", [](TReliefSettings& s) { s.mode = TExportMode::emPixelPoints; }},
-                {"bw, every corner",
-                 [](TReliefSettings& s) {
-                     s.mode = TExportMode::emThresholdPoints;
-                     s.threshold = "766";
-                 }},
-            };
-            for (const auto& [name, change] : outputs) {
-                SCOPED_TRACE(name);
-                TReliefSettings s = settings;
-                change(s);
-                const bool flat = s.mode == TExportMode::emThresholdPoints;
-                const TReadDrawing drawing = Export(picture, s);
-                EXPECT_EQ(drawing.extMin, (TVertex{0, 0, flat ? 0 : low}));
-                EXPECT_EQ(drawing.extMax, (TVertex{right, top, flat ? 0 : high}));
-                // The header's extents are the entities' own.
-                TVertex least = drawing.extMax;
-                TVertex most = drawing.extMin;
-                for (const TEntity& entity : drawing.entities) {
-                    for (std::size_t i = 0; i < entity.coordinates.size(); ++i) {
-                        least[i % 3] = std::min(least[i % 3], entity.coordinates[i]);
-                        most[i % 3] = std::max(most[i % 3], entity.coordinates[i]);
-                    }
-                }
-                EXPECT_EQ(least, drawing.extMin);
-                EXPECT_EQ(most, drawing.extMax);
-            }
-            const std::map<float, std::map<float, float>> mesh = MeshCorners(picture, settings);
-            EXPECT_EQ(mesh.begin()->first, 0.0f);
-            EXPECT_EQ(mesh.rbegin()->first, static_cast<float>(top));
-            for (const auto& [y, row] : mesh) {
-                EXPECT_EQ(row.begin()->first, 0.0f);
-                EXPECT_EQ(row.rbegin()->first, static_cast<float>(right));
-            }
+        }
+        EXPECT_EQ(least, drawing.extMin);
+        EXPECT_EQ(most, drawing.extMax);
+    }
+    const std::map<float, std::map<float, float>> mesh = MeshCorners(picture, settings);
+    EXPECT_EQ(mesh.begin()->first, 0.0f);
+    EXPECT_EQ(mesh.rbegin()->first, static_cast<float>(top));
+    for (const auto& [y, row] : mesh) {
+        EXPECT_EQ(row.begin()->first, 0.0f);
+        EXPECT_EQ(row.rbegin()->first, static_cast<float>(right));
+    }
+}
+
+TEST_P(TrueGeometryGridTest, ProfilesPointsAndMeshAgreeOnEveryRow) {
+    const TPicture8& picture = Picture();
+    const TReliefSettings settings = GridSettings();
+    const TPictureGrid grid = Grid();
+    TReliefSettings points = settings;
+    points.mode = TExportMode::emPixelPoints;
+    const std::vector<TEntity> cloud = Export(picture, points).entities;
+    const std::vector<std::vector<TVertex>> profiles = Profiles(Export(picture, settings).entities);
+    const std::map<float, std::map<float, float>> mesh = MeshCorners(picture, settings);
+    // One profile on each row's top edge and one on the bottom edge, as many as the
+    // rows of corners.
+    ASSERT_EQ(profiles.size(), static_cast<std::size_t>(picture.Height()) + 1);
+    std::size_t point = 0;
+    for (std::int64_t row = 0; row <= picture.Height(); ++row) {
+        const double y = CoordinateValue(grid.Y(row));
+        const std::vector<TVertex>& profile = profiles[static_cast<std::size_t>(row)];
+        EXPECT_EQ(profile.front()[1], y);
+        const auto meshRow = mesh.find(static_cast<float>(y));
+        ASSERT_NE(meshRow, mesh.end());
+        for (std::int64_t column = 0; column <= picture.Width(); ++column, ++point) {
+            SCOPED_TRACE("corner " + std::to_string(column) + ", " + std::to_string(row));
+            const double x = CoordinateValue(grid.X(column));
+            const TRgb pixel = picture.At(static_cast<int>(grid.CornerColumn(column)),
+                                          static_cast<int>(grid.CornerRow(row)));
+            const double z = PixelHeight(ColorSum(pixel), TFixed4{500000}, 1);
+            ASSERT_LT(point, cloud.size());
+            EXPECT_EQ(cloud[point].coordinates, (std::vector<double>{x, y, z}));
+            EXPECT_TRUE(PassesThrough(profile, x, z));
+            const auto vertex = meshRow->second.find(static_cast<float>(x));
+            ASSERT_NE(vertex, meshRow->second.end());
+            EXPECT_EQ(vertex->second, static_cast<float>(z));
         }
     }
 }
 
-TEST_F(TrueGeometryTest, ProfilesPointsAndMeshAgreeOnEveryRow) {
-    for (const TGridCase& c : kGridPictures) {
-        for (const char* scale : kGridScales) {
-            SCOPED_TRACE(std::string(c.name) + " at scale " + scale);
-            const TPicture8& picture = c.picture;
-            const TReliefSettings settings = Settings(picture, scale);
-            const TPictureGrid grid(settings, picture.Width(), picture.Height());
-            TReliefSettings points = settings;
-            points.mode = TExportMode::emPixelPoints;
-            const std::vector<TEntity> cloud = Export(picture, points).entities;
-            const std::vector<std::vector<TVertex>> profiles =
-                Profiles(Export(picture, settings).entities);
-            const std::map<float, std::map<float, float>> mesh = MeshCorners(picture, settings);
-            // One profile on each row's top edge and one on the bottom edge, as many as the
-            // rows of corners.
-            ASSERT_EQ(profiles.size(), static_cast<std::size_t>(picture.Height()) + 1);
-            std::size_t point = 0;
-            for (std::int64_t row = 0; row <= picture.Height(); ++row) {
-                const double y = CoordinateValue(grid.Y(row));
-                const std::vector<TVertex>& profile = profiles[static_cast<std::size_t>(row)];
-                EXPECT_EQ(profile.front()[1], y);
-                const auto meshRow = mesh.find(static_cast<float>(y));
-                ASSERT_NE(meshRow, mesh.end());
-                for (std::int64_t column = 0; column <= picture.Width(); ++column, ++point) {
-                    SCOPED_TRACE("corner " + std::to_string(column) + ", " + std::to_string(row));
-                    const double x = CoordinateValue(grid.X(column));
-                    const TRgb pixel = picture.At(static_cast<int>(grid.CornerColumn(column)),
-                                                  static_cast<int>(grid.CornerRow(row)));
-                    const double z = PixelHeight(ColorSum(pixel), TFixed4{500000}, 1);
-                    ASSERT_LT(point, cloud.size());
-                    EXPECT_EQ(cloud[point].coordinates, (std::vector<double>{x, y, z}));
-                    EXPECT_TRUE(PassesThrough(profile, x, z));
-                    const auto vertex = meshRow->second.find(static_cast<float>(x));
-                    ASSERT_NE(vertex, meshRow->second.end());
-                    EXPECT_EQ(vertex->second, static_cast<float>(z));
-                }
-            }
-        }
-    }
-}
+INSTANTIATE_TEST_SUITE_P(PicturesAndScales, TrueGeometryGridTest,
+                         testing::Combine(testing::ValuesIn(kGridPictures),
+                                          testing::ValuesIn(kGridScales)),
+                         [](const auto& info) {
+                             std::string name = std::string(std::get<0>(info.param).name) + " at " +
+                                                std::get<1>(info.param);
+                             for (char& c : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             }
+                             return name;
+                         });
 
 TEST_F(TrueGeometryTest, ProfilesTurnOnlyWhereThePictureDoes) {
     struct TCase {
