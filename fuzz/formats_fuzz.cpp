@@ -1,5 +1,7 @@
 // Any double written to the drawing and any extended real shown in the window, against the
-// C library's correctly rounded "%.14E" rewritten to each notation.
+// C library's correctly rounded "%.14E" rewritten to each notation; the shortest text of the
+// true geometry against the C++ library's.
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include "dxf_real.h"
 #include "errors.h"
 #include "numbers.h"
+#include "shortest_number.h"
 
 namespace {
 
@@ -91,6 +94,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::string wanted = ReferenceDxfReal(value);
             if (got != wanted)
                 Fault(got, wanted);
+            char text[2048];
+            const auto end =
+                std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr;
+            const std::string shortest = relief::FormatShortest(value);
+            if (shortest != std::string(text, end))
+                Fault(shortest, std::string(text, end));
         } else {
             try {
                 Fault(relief::FormatDxfReal(value), "a refusal of a value that is not finite");
