@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """Writes photo-like test pictures (a gradient with noise) in the formats the loader
-converts differently: 24-bit BMP, 32-bit BMP with alpha, 8-bit palette BMP, RGBA PNG."""
+converts differently: 24-bit BMP, 32-bit BMP with alpha, 8-bit palette BMP, RGBA PNG.
+Usage: make_pictures.py FOLDER [WIDTHxHEIGHT]; with a size, one 24-bit BMP of that size,
+FOLDER/photo-WIDTHxHEIGHT.bmp, instead."""
 import random
 import struct
 import sys
@@ -63,6 +65,10 @@ def png(path, rows):
 
 if __name__ == "__main__":
     folder = sys.argv[1]
+    if len(sys.argv) > 2:
+        width, height = (int(side) for side in sys.argv[2].split("x"))
+        bmp(f"{folder}/photo-{width}x{height}.bmp", pixels(width, height, 7), 24)
+        sys.exit()
     rows = pixels(203, 151, 7)
     bmp(f"{folder}/noise24.bmp", rows, 24)
     bmp(f"{folder}/noise32.bmp", rows, 32)
