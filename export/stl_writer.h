@@ -72,7 +72,8 @@ inline void PutLittleEndian(char* at, const std::array<float, 12>& values) {
         return;
     }
     for (const float value : values) {
-        const auto bits = std::bit_cast<std::uint32_t>(value);
+        std::uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
         for (int i = 0; i < 4; ++i)
             *at++ = static_cast<char>(bits >> (8 * i) & 0xFF);
     }

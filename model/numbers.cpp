@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <system_error>
@@ -188,8 +189,16 @@ std::string FormatGeneral(TExtended value, std::string_view separator) {
 
     // "d.dddddddddddddde+x": the 15 significant digits, correctly rounded.
     char buffer[64];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                            std::chars_format::scientific, 14);
+#if defined(__cpp_lib_to_chars)
+    const char* const end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                          std::chars_format::scientific, 14)
+                                .ptr;
+#else
+    // Without floating to_chars (WebAssembly's C++ library), the C library's printf, which
+    // rounds exactly as well.
+    const char* const end =
+        buffer + std::snprintf(buffer, sizeof buffer, "%.14Le", std::fabs(value));
+#endif
     const std::string_view scientific(buffer, static_cast<std::size_t>(end - buffer));
     const std::size_t exponentAt = scientific.find('e');
     std::string digits;

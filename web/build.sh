@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the browser page into a static folder (default build/web): the core compiled to
+# WebAssembly by emscripten, and the page's own files beside it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=${1:-build/web}
+objects=${out}-wasm
+
+# emscripten's linker runs node, which finds emscripten's own modules here.
+export NODE_PATH=/usr/share/nodejs
+emcmake cmake -S . -B "$objects" -DCMAKE_BUILD_TYPE=Release -DRELIEFDXF_BUILD_TESTS=OFF > /dev/null
+cmake --build "$objects" -j 2
+
+rm -rf "$out"
+mkdir -p "$out/wasm"
+cp web/client/index.html web/service_worker.js "$out/"
+cp packaging/reliefdxf.svg "$out/"
+cp -r web/client web/worker web/shared "$out/"
+rm "$out/client/index.html"
+cp "$objects/web/reliefdxf.js" "$objects/web/reliefdxf.wasm" "$out/wasm/"
+
+# The service worker stores every file for offline use, renewed whenever one changes.
+cd "$out"
+files=$(find . -type f ! -name service_worker.js ! -name page_files.js | sed 's|^\./||' | sort)
+version=$(cat $files | sha256sum | cut -c1-16)
+{
+  echo "// Written by web/build.sh: the page's files, stored for use without the network."
+  echo "self.kVersion = '$version';"
+  echo "self.kPageFiles = ['./',"
+  for file in $files; do echo "  '$file',"; done
+  echo "];"
+} > page_files.js
+echo "build/web: $(echo "$files" | wc -l) files, version $version"

@@ -1,0 +1,50 @@
+// Pictures the core does not read itself, decoded by the browser as the command line's readers
+// decode them: no colour management and no premultiplied alpha, so a PNG gives the same bytes.
+
+/// The picture's red, green, blue and alpha bytes, row after row from the top; throws when
+/// the browser cannot decode it.
+export async function decodeWithBrowser(file) {
+  const bitmap = await createImageBitmap(file, {
+    colorSpaceConversion: 'none',
+    premultiplyAlpha: 'none',
+    imageOrientation: 'none',
+  });
+  try {
+    return { width: bitmap.width, height: bitmap.height, rgba: readBitmap(bitmap) };
+  } finally {
+    bitmap.close();
+  }
+}
+
+/// A 2D canvas keeps its pixels premultiplied, which rounds partly transparent colours: they
+/// are read back through WebGL, which keeps them as decoded.
+function readBitmap(bitmap) {
+  const canvas = new OffscreenCanvas(1, 1);
+  const gl = canvas.getContext('webgl2', { premultipliedAlpha: false });
+  if (!gl || bitmap.width > gl.getParameter(gl.MAX_TEXTURE_SIZE) ||
+      bitmap.height > gl.getParameter(gl.MAX_TEXTURE_SIZE)) {
+    return readThroughCanvas(bitmap);
+  }
+  const texture = gl.createTexture();
+  gl.bindTexture(gl.TEXTURE_2D, texture);
+  gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, false);
+  gl.pixelStorei(gl.UNPACK_COLORSPACE_CONVERSION_WEBGL, gl.NONE);
+  gl.pixelStorei(gl.UNPACK_FLIP_Y_WEBGL, false);
+  gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA8, gl.RGBA, gl.UNSIGNED_BYTE, bitmap);
+  const framebuffer = gl.createFramebuffer();
+  gl.bindFramebuffer(gl.FRAMEBUFFER, framebuffer);
+  gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, texture, 0);
+  const rgba = new Uint8Array(bitmap.width * bitmap.height * 4);
+  gl.readPixels(0, 0, bitmap.width, bitmap.height, gl.RGBA, gl.UNSIGNED_BYTE, rgba);
+  gl.deleteFramebuffer(framebuffer);
+  gl.deleteTexture(texture);
+  gl.getExtension('WEBGL_lose_context')?.loseContext();
+  return rgba;
+}
+
+function readThroughCanvas(bitmap) {
+  const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+  const context = canvas.getContext('2d');
+  context.drawImage(bitmap, 0, 0);
+  return new Uint8Array(context.getImageData(0, 0, bitmap.width, bitmap.height).data.buffer);
+}

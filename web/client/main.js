@@ -1,0 +1,433 @@
+// The page: the window's controls, read and filled as the window's handlers do, over a worker
+// that holds the picture. Each export runs in a worker of its own, ended by "Отмена".
+import { CoreWorker, Cancelled } from './core_worker.js';
+import { decodeWithBrowser } from './browser_decoder.js';
+import { ReliefView } from './relief_view.js';
+import { decimalSeparator } from './separator.js';
+import { saveDrawing, removeScratchFiles } from './save_drawing.js';
+import { kDownloadLimit } from '../shared/limits.js';
+
+const $ = (id) => document.getElementById(id);
+// How long an export or a load runs before its progress window opens.
+const kProgressDelay = 500;
+
+/// The opened picture: its name, size and pixels (kept for the exports' workers).
+const doc = { name: '', width: 0, height: 0, rgb: null, grid: null };
+let pictureWorker = new CoreWorker();
+let busy = false;
+
+const view = new ReliefView($('ReliefView1'), (figures, changed) => {
+  if (changed) showFigures();
+});
+const figures = { relief: '', exported: '', problems: [], measuring: false, waiting: null };
+
+function settingsFromControls() {
+  const mode = document.querySelector('input[name=mode]:checked').value;
+  return {
+    maxDepth: $('Edit2').value,
+    scale: $('Edit5').value,
+    matrixWidth: $('Edit3').value,
+    matrixHeight: $('Edit4').value,
+    lineStep: $('Edit6').value,
+    threshold: $('Edit7').value,
+    concave: $('RadioButton1').checked,
+    // A mesh is the surface the point export describes.
+    mode: mode === 'mesh' ? 'points' : mode,
+    mesh: mode === 'mesh',
+    polylines: $('PolylineCheckBox').checked,
+    meshStep: $('MeshStepEdit').value,
+    meshBase: $('MeshBaseEdit').value,
+    separator: decimalSeparator(),
+  };
+}
+
+// Boxes and dialogs --------------------------------------------------------------------------
+
+function showMessage(text) {
+  $('MessageText').textContent = text;
+  const dialog = $('MessageDialog');
+  if (!dialog.open) dialog.showModal();
+  return new Promise((resolve) => dialog.addEventListener('close', resolve, { once: true }));
+}
+
+async function showFailure(failure) {
+  await showMessage(failure.text);
+}
+
+/// Shows a number in a box from its first digit.
+function showNumber(box, text) {
+  box.value = text;
+  box.setSelectionRange(0, 0);
+  box.scrollLeft = 0;
+}
+
+/// A progress window for a task, opened once the task has run a while; `onCancel` stops it.
+function progressWindow(title, onCancel) {
+  const dialog = $('ProgressDialog');
+  const started = performance.now();
+  let expected = null;
+  $('ProgressTitle').textContent = title;
+  $('ProgressBar').removeAttribute('value');
+  $('ProgressText').textContent = '';
+  const timer = setTimeout(() => dialog.showModal(), kProgressDelay);
+  const cancel = () => onCancel();
+  $('ProgressCancel').addEventListener('click', cancel);
+  const onEscape = (event) => {
+    event.preventDefault();
+    onCancel();
+  };
+  dialog.addEventListener('cancel', onEscape);
+  return {
+    expect(bytes) { expected = bytes; },
+    advance({ fraction, bytes }) {
+      $('ProgressBar').value = fraction;
+      const elapsed = (performance.now() - started) / 1000;
+      $('ProgressText').textContent = progressText(bytes, expected, fraction, elapsed);
+    },
+    close() {
+      clearTimeout(timer);
+      $('ProgressCancel').removeEventListener('click', cancel);
+      dialog.removeEventListener('cancel', onEscape);
+      if (dialog.open) dialog.close();
+    },
+  };
+}
+
+function megabytes(bytes) {
+  return (bytes / 1e6).toFixed(1).replace('.', decimalSeparator()) + ' МБ';
+}
+
+function progressText(bytes, expected, fraction, elapsed) {
+  let text = `Записано ${megabytes(bytes)}`;
+  if (expected !== null) text += ` из ${megabytes(expected)}`;
+  if (fraction > 0.02) {
+    const left = Math.round(elapsed * (1 - fraction) / fraction);
+    text += `, осталось около ${Math.floor(left / 60)}:${String(left % 60).padStart(2, '0')}`;
+  }
+  return text;
+}
+
+// Opening a picture ---------------------------------------------------------------------------
+
+/// Loads the file in a worker of its own: the picture before stays, with its worker, until
+/// the new one has loaded; a failed or cancelled load leaves everything as it was.
+async function openPicture(file) {
+  if (busy || !file) return;
+  busy = true;
+  const loader = new CoreWorker();
+  const progress = progressWindow('Открытие рисунка', () => loader.terminate(new Cancelled()));
+  try {
+    let opened = await loader.call('openFile', [file]);
+    if (!opened.ok && opened.other) {
+      let decoded = null;
+      try {
+        decoded = await decodeWithBrowser(file);
+      } catch {
+        opened = await loader.call('pictureFailure', [file.name]);
+      }
+      if (decoded) {
+        opened = await loader.call('openRgba', [decoded.rgba, decoded.width, decoded.height], {},
+          [decoded.rgba.buffer]);
+      }
+    }
+    if (!opened.ok) {
+      progress.close();
+      loader.terminate(new Cancelled());
+      await showFailure(opened);
+      return;
+    }
+    const rgb = await loader.call('pixels');
+    const grid = await loader.call('buildGrid');
+    pictureWorker.terminate(new Cancelled());
+    pictureWorker = loader;
+    Object.assign(doc, { name: file.name, width: opened.width, height: opened.height, rgb, grid });
+    showPicture();
+  } catch (error) {
+    if (!(error instanceof Cancelled)) {
+      loader.terminate(new Cancelled());
+      progress.close();
+      await showMessage(String(error.message || error));
+    }
+  } finally {
+    progress.close();
+    busy = false;
+  }
+}
+
+function showPicture() {
+  $('Edit1').value = doc.name;
+  const canvas = $('Image1');
+  canvas.width = Math.max(doc.width, 1);
+  canvas.height = Math.max(doc.height, 1);
+  if (doc.width > 0 && doc.height > 0) {
+    const image = new ImageData(doc.width, doc.height);
+    for (let from = 0, to = 0; from < doc.rgb.length; from += 3, to += 4) {
+      image.data[to] = doc.rgb[from];
+      image.data[to + 1] = doc.rgb[from + 1];
+      image.data[to + 2] = doc.rgb[from + 2];
+      image.data[to + 3] = 255;
+    }
+    canvas.getContext('2d').putImageData(image, 0, 0);
+  }
+  $('Label2').textContent = `${doc.width}  x  ${doc.height}  pixel`;
+  $('ExportStatus').textContent = '';
+  zoom_matr().then(() => {
+    view.setGrid(doc.grid);
+    refreshRelief();
+  });
+}
+
+// Matrix sizing --------------------------------------------------------------------------------
+
+/// The matrix size from the picture's size and the scale; silent when it cannot be computed.
+async function zoom_matr() {
+  if (!doc.grid) return;
+  const separator = decimalSeparator();
+  const width = await pictureWorker.call('matrixSide', [doc.width, $('Edit5').value, separator]);
+  if (width === null) return;
+  showNumber($('Edit3'), width);
+  const height = await pictureWorker.call('matrixSide', [doc.height, $('Edit5').value, separator]);
+  if (height !== null) showNumber($('Edit4'), height);
+  refreshRelief();
+}
+
+async function scaleFromMatrixSide(box, pixels) {
+  const result = await pictureWorker.call('scaleForSide', [box.value, pixels, decimalSeparator()]);
+  if (!result.ok) return showFailure(result);
+  showNumber($('Edit5'), result.scale);
+  await zoom_matr();
+}
+
+function onEnter(box, handler) {
+  box.addEventListener('keydown', (event) => {
+    if (event.key === 'Enter' && !busy) handler();
+  });
+}
+
+onEnter($('Edit3'), () => scaleFromMatrixSide($('Edit3'), doc.grid ? doc.width : 0));
+onEnter($('Edit4'), () => scaleFromMatrixSide($('Edit4'), doc.grid ? doc.height : 0));
+onEnter($('Edit5'), async () => {
+  // The matrix size follows silently; a scale that does not convert is said at once rather
+  // than at the next export.
+  const result = await pictureWorker.call('checkScale', [$('Edit5').value, decimalSeparator()]);
+  if (!result.ok) return showFailure(result);
+  await zoom_matr();
+});
+
+// The relief view and its figures ----------------------------------------------------------------
+
+const kBoxes = { maxDepth: 'Edit2', scale: 'Edit5', matrixHeight: 'Edit4', lineStep: 'Edit6', threshold: 'Edit7' };
+let viewGeneration = 0;
+
+function reliefActive() {
+  return $('ReliefViewButton').checked;
+}
+
+/// Reads the settings again, marks the boxes the export could not use, and redraws.
+async function refreshRelief() {
+  const generation = ++viewGeneration;
+  if (!reliefActive() || !doc.grid) {
+    markBoxes([]);
+    showFigures();
+    return;
+  }
+  const settings = settingsFromControls();
+  const reading = await pictureWorker.call('readView', [settings]);
+  if (generation !== viewGeneration) return;
+  markBoxes(reading.problems);
+  figures.problems = reading.problems;
+  if (reading.view) {
+    view.show(settings.mode, reading.view);
+    measure(settings);
+  }
+  showFigures();
+}
+
+function markBoxes(problems) {
+  for (const [field, id] of Object.entries(kBoxes)) {
+    const problem = problems.find((each) => each.field === field);
+    $(id).classList.toggle('wrong', Boolean(problem));
+    $(id).title = problem ? problem.message : '';
+  }
+}
+
+/// Counts what the export would write; a request made while one is counted replaces any
+/// other waiting.
+async function measure(settings) {
+  if (figures.measuring) {
+    figures.waiting = settings;
+    return;
+  }
+  figures.measuring = true;
+  const worker = pictureWorker;
+  const result = await worker.call(settings.mesh ? 'meshFigures' : 'measureExport', [settings])
+    .catch(() => null);
+  if (worker !== pictureWorker) return;
+  figures.measuring = false;
+  figures.exported = result ? result.text : '';
+  if (figures.waiting) {
+    const next = figures.waiting;
+    figures.waiting = null;
+    measure(next);
+  }
+  showFigures();
+}
+
+async function showFigures() {
+  const separator = decimalSeparator();
+  const lines = await pictureWorker.call('figureLines', [
+    Boolean(doc.grid), view.view !== null, view.figures.profiles, view.figures.profileEvery,
+    view.figures.lastProfile, figures.exported, figures.problems.map((p) => p.field), separator]);
+  $('ReliefFigures').textContent = lines;
+}
+
+for (const id of ['Edit2', 'Edit4', 'Edit5', 'Edit6', 'Edit7', 'MeshStepEdit', 'MeshBaseEdit'])
+  $(id).addEventListener('input', refreshRelief);
+for (const id of ['RadioButton1', 'RadioButton2', 'RadioButton3', 'RadioButton4', 'RadioButton5',
+  'MeshRadioButton', 'PolylineCheckBox'])
+  $(id).addEventListener('change', () => {
+    enableModeSettings();
+    refreshRelief();
+  });
+
+/// Each mode's own settings can be changed only while the mode is chosen.
+function enableModeSettings() {
+  $('PolylineCheckBox').disabled = !$('RadioButton3').checked;
+  $('MeshBaseEdit').disabled = !$('MeshRadioButton').checked;
+  $('MeshStepEdit').disabled = !$('MeshRadioButton').checked;
+}
+
+for (const id of ['PictureViewButton', 'ReliefViewButton']) {
+  $(id).addEventListener('change', () => {
+    $('ScrollBox1').hidden = reliefActive();
+    $('ReliefPage').hidden = !reliefActive();
+    view.requestFrame();
+    refreshRelief();
+  });
+}
+
+// Export ---------------------------------------------------------------------------------------
+
+async function Button1Click() {
+  if (busy) return;
+  busy = true;
+  $('ExportStatus').textContent = '';
+  const settings = settingsFromControls();
+  const started = performance.now();
+  let exporter = null;
+  let progress = null;
+  try {
+    // Where the drawing goes depends on its size, known before it is written; a large one needs
+    // the user's file, picked while the click still counts.
+    const size = await pictureWorker.call(settings.mesh ? 'meshFigures' : 'measureExport', [settings]);
+    let file = null;
+    if (size.ok && size.bytes >= kDownloadLimit) {
+      file = await pickFileFor(size, settings.mesh);
+      if (!file) return;
+    }
+    exporter = new CoreWorker();
+    const worker = exporter;
+    progress = progressWindow('Экспорт', () => worker.terminate(new Cancelled()));
+    if (doc.rgb) await exporter.call('openRgb', [doc.rgb.slice(), doc.width, doc.height]);
+    const result = await exporter.call('exportDrawing',
+      [settings, settings.mesh, doc.name, size.ok ? size.bytes : 0],
+      { onExpect: (bytes) => progress.expect(bytes), onProgress: (p) => progress.advance(p) });
+    if (!result.ok) {
+      progress.close();
+      await showFailure(result);
+      return;
+    }
+    await saveDrawing(result, file);
+    const seconds = (performance.now() - started) / 1000;
+    $('ExportStatus').textContent = await pictureWorker.call('exportSummary',
+      [result.name, result.entities, result.bytes, seconds, decimalSeparator()]);
+    $('ExportStatus').title = result.name;
+  } catch (error) {
+    if (!(error instanceof Cancelled)) {
+      progress?.close();
+      await showMessage(String(error.message || error));
+    }
+  } finally {
+    progress?.close();
+    exporter?.terminate(new Cancelled());
+    // A cancelled or failed large drawing leaves its scratch file behind.
+    removeScratchFiles();
+    busy = false;
+  }
+}
+
+/// The file a drawing too large to download goes to, or null (said why) when the browser
+/// cannot write one or the user cancelled.
+async function pickFileFor(size, mesh) {
+  const name = await pictureWorker.call('outputName', [doc.name, mesh]);
+  if (!window.showSaveFilePicker) {
+    await showMessage(await pictureWorker.call('tooLargeToDownload', [size.bytes, decimalSeparator()]));
+    return null;
+  }
+  try {
+    return await window.showSaveFilePicker({ suggestedName: name });
+  } catch (error) {
+    if (error.name === 'AbortError') return null;
+    throw error;
+  }
+}
+
+$('Button1').addEventListener('click', Button1Click);
+$('Button2').addEventListener('click', () => {
+  if (!busy) $('OpenDialog1').click();
+});
+$('OpenDialog1').addEventListener('change', () => {
+  const file = $('OpenDialog1').files[0];
+  $('OpenDialog1').value = '';
+  openPicture(file);
+});
+document.addEventListener('dragover', (event) => {
+  if (busy || !event.dataTransfer.types.includes('Files')) return;
+  event.preventDefault();
+  event.dataTransfer.dropEffect = 'copy';
+});
+document.addEventListener('drop', (event) => {
+  event.preventDefault();
+  if (!busy) openPicture(event.dataTransfer.files[0]);
+});
+
+// Height preview -------------------------------------------------------------------------------
+
+/// Where the pointer is over the picture or the relief, in the canvas's own pixels.
+let pointer = null;
+for (const id of ['Image1', 'ReliefView1']) {
+  $(id).addEventListener('pointermove', (event) => { pointer = { id, x: event.offsetX, y: event.offsetY }; });
+  $(id).addEventListener('pointerleave', () => { pointer = null; });
+}
+
+function colorUnderPointer() {
+  if (!pointer) return null;
+  if (pointer.id === 'ReliefView1') return reliefActive() ? view.colorAt(pointer.x, pointer.y) : null;
+  const x = Math.floor(pointer.x), y = Math.floor(pointer.y);
+  if (!doc.rgb || x < 0 || y < 0 || x >= doc.width || y >= doc.height) return null;
+  const at = (y * doc.width + x) * 3;
+  return { r: doc.rgb[at], g: doc.rgb[at + 1], b: doc.rgb[at + 2] };
+}
+
+/// While the preview is on: the colour under the pointer, its sum and the height it gives.
+async function Timer1Timer() {
+  if (!$('CheckBox1').checked || busy) return;
+  const color = colorUnderPointer();
+  if (!color) return;
+  const sum = color.r + color.g + color.b;
+  $('Panel1').style.background = `rgb(${color.r}, ${color.g}, ${color.b})`;
+  $('Label13').textContent = `R=${color.r}`;
+  $('Label14').textContent = `G=${color.g}`;
+  $('Label15').textContent = `B=${color.b}`;
+  $('Label16').textContent = `Сум=${sum}`;
+  const preview = await pictureWorker.call('previewText',
+    [sum, $('Edit2').value, $('RadioButton2').checked, decimalSeparator()]);
+  $('Label12').textContent = preview.text;
+  $('Label12').title = preview.tooltip;
+}
+setInterval(Timer1Timer, 200);
+
+enableModeSettings();
+showFigures();
+removeScratchFiles();
+if ('serviceWorker' in navigator) navigator.serviceWorker.register(new URL('../service_worker.js', import.meta.url));

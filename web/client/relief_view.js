@@ -1,0 +1,392 @@
+// The relief as the export would shape it, drawn with WebGL 2 from the grid the worker reduced
+// from the picture: drag to turn and tilt, wheel to zoom, double-click for the three-quarter
+// view again. The same geometry, colours and light as the window's view.
+
+const kDefaultAngles = { azimuth: 30, elevation: 40, zoom: 1 };
+const kDegreesPerPixel = 0.4;
+const kMinZoom = 0.25;
+const kMaxZoom = 40;
+// Profiles drawn closer than this many pixels run together into a grey smear.
+const kMinProfileSpacing = 4;
+const kWhiteSum = 765;
+
+const kBackground = [52, 56, 64];
+const kMaterial = [228, 206, 166];
+const kPaper = [232, 232, 226];
+const kProfileInk = [150, 24, 12];
+const kPointInk = [20, 20, 24];
+
+const kVertexShader = `#version 300 es
+in vec3 position;
+in float shade;
+uniform vec3 center;
+uniform vec4 turn;        // cos and sin of the azimuth, then of the elevation
+uniform vec2 pixelsPerUnit;  // over half the view's width and height
+uniform float radius;
+uniform float pointSize;
+out float lit;
+void main() {
+  vec3 d = position - center;
+  float across = turn.x * d.x - turn.y * d.y;
+  float away = turn.y * d.x + turn.x * d.y;
+  float up = turn.w * away + turn.z * d.z;
+  float near = -turn.z * away + turn.w * d.z;
+  gl_Position = vec4(across * pixelsPerUnit.x, up * pixelsPerUnit.y, -near / (radius * 1.5), 1.0);
+  gl_PointSize = pointSize;
+  lit = shade;
+}`;
+
+const kFragmentShader = `#version 300 es
+precision mediump float;
+in float lit;
+uniform vec3 color;
+out vec4 fragment;
+void main() { fragment = vec4(clamp(color * lit, 0.0, 255.0) / 255.0, 1.0); }`;
+
+/// Round half to even, as the export picks a profile's pixel row.
+function roundHalfEven(value) {
+  const floor = Math.floor(value);
+  const fraction = value - floor;
+  if (fraction > 0.5 || (fraction === 0.5 && floor % 2 !== 0)) return floor + 1;
+  return floor;
+}
+
+export class ReliefView {
+  /// `onFrame` hears the profiles' figures after each frame.
+  constructor(canvas, onFrame) {
+    this.canvas = canvas;
+    this.onFrame = onFrame;
+    this.angles = { ...kDefaultAngles };
+    this.grid = null;
+    this.view = null;
+    this.figures = { profiles: 0, profileEvery: 1, lastProfile: 0 };
+    this.gl = canvas.getContext('webgl2', { antialias: true, preserveDrawingBuffer: true });
+    if (this.gl) this.setUpGl();
+    this.listen();
+    new ResizeObserver(() => this.requestFrame()).observe(canvas);
+  }
+
+  setUpGl() {
+    const gl = this.gl;
+    const compile = (type, source) => {
+      const shader = gl.createShader(type);
+      gl.shaderSource(shader, source);
+      gl.compileShader(shader);
+      return shader;
+    };
+    const program = gl.createProgram();
+    gl.attachShader(program, compile(gl.VERTEX_SHADER, kVertexShader));
+    gl.attachShader(program, compile(gl.FRAGMENT_SHADER, kFragmentShader));
+    gl.linkProgram(program);
+    this.program = program;
+    this.uniforms = {};
+    for (const name of ['center', 'turn', 'pixelsPerUnit', 'radius', 'pointSize', 'color'])
+      this.uniforms[name] = gl.getUniformLocation(program, name);
+    this.attributes = {
+      position: gl.getAttribLocation(program, 'position'),
+      shade: gl.getAttribLocation(program, 'shade'),
+    };
+    this.buffers = {
+      surface: gl.createBuffer(), surfaceShade: gl.createBuffer(), surfaceIndex: gl.createBuffer(),
+      lines: gl.createBuffer(), points: gl.createBuffer(), one: gl.createBuffer(),
+    };
+  }
+
+  listen() {
+    let from = null;
+    this.canvas.addEventListener('pointerdown', (event) => {
+      from = { x: event.clientX, y: event.clientY };
+      this.canvas.setPointerCapture(event.pointerId);
+      this.canvas.style.cursor = 'grabbing';
+    });
+    this.canvas.addEventListener('pointerup', () => {
+      from = null;
+      this.canvas.style.cursor = '';
+    });
+    this.canvas.addEventListener('pointermove', (event) => {
+      if (!from || !(event.buttons & 1)) return;
+      const moved = { x: event.clientX - from.x, y: event.clientY - from.y };
+      from = { x: event.clientX, y: event.clientY };
+      // The relief follows the hand: dragging right turns it right, dragging down tips its
+      // far edge towards the viewer.
+      this.setAngles({
+        ...this.angles,
+        azimuth: (this.angles.azimuth - moved.x * kDegreesPerPixel) % 360,
+        elevation: this.angles.elevation + moved.y * kDegreesPerPixel,
+      });
+    });
+    this.canvas.addEventListener('dblclick', () => this.setAngles({ ...kDefaultAngles }));
+    this.canvas.addEventListener('wheel', (event) => {
+      event.preventDefault();
+      this.setAngles({ ...this.angles, zoom: this.angles.zoom * Math.pow(1.15, -event.deltaY / 100) });
+    }, { passive: false });
+  }
+
+  setAngles(angles) {
+    this.angles = {
+      azimuth: angles.azimuth,
+      elevation: Math.min(90, Math.max(0, angles.elevation)),
+      zoom: Math.min(kMaxZoom, Math.max(kMinZoom, angles.zoom)),
+    };
+    this.requestFrame();
+  }
+
+  /// The grid to draw from now on (null: nothing).
+  setGrid(grid) {
+    this.grid = grid;
+    this.view = null;
+    this.requestFrame();
+  }
+
+  /// Draws with these settings: the mode, and the numbers the worker converted as the export
+  /// converts them.
+  show(mode, view) {
+    this.mode = mode;
+    this.view = view;
+    this.surface = null;
+    this.requestFrame();
+  }
+
+  requestFrame() {
+    if (this.frameRequested) return;
+    this.frameRequested = true;
+    requestAnimationFrame(() => {
+      this.frameRequested = false;
+      this.draw();
+    });
+  }
+
+  /// The screen pixel's colour at a point of the canvas, as red, green and blue.
+  colorAt(x, y) {
+    const gl = this.gl;
+    if (!gl) return null;
+    const ratio = this.canvas.width / this.canvas.clientWidth;
+    const pixel = new Uint8Array(4);
+    gl.readPixels(Math.floor(x * ratio), this.canvas.height - 1 - Math.floor(y * ratio), 1, 1,
+      gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+    return { r: pixel[0], g: pixel[1], b: pixel[2] };
+  }
+
+  /// The grid's nodes: one per block at the middle of its pixels, then one more column and row
+  /// at the picture's width and height, which read white like the export's extra ones.
+  nodes() {
+    const { grid, view } = this;
+    const xs = [], ys = [];
+    const middle = (index, pixels) =>
+      (index * grid.block + Math.min((index + 1) * grid.block, pixels) - 1) / 2;
+    for (let i = 0; i <= grid.columns; ++i)
+      xs.push(view.scale * (i < grid.columns ? middle(i, grid.pictureWidth) : grid.pictureWidth));
+    for (let j = 0; j <= grid.rows; ++j)
+      ys.push(grid.pictureHeight - view.scale * (j < grid.rows ? middle(j, grid.pictureHeight) : grid.pictureHeight));
+    return { xs, ys };
+  }
+
+  /// Vertices, shades and triangles of the surface, lit from the picture's upper left.
+  buildSurface() {
+    const { grid, view } = this;
+    const { xs, ys } = this.nodes();
+    const heights = view.heights;
+    const columns = xs.length, rows = ys.length;
+    const z = new Float32Array(columns * rows);
+    for (let j = 0; j < rows; ++j) {
+      for (let i = 0; i < columns; ++i) {
+        const inside = i < grid.columns && j < grid.rows;
+        z[j * columns + i] = heights[inside ? grid.meanSums[j * grid.columns + i] : kWhiteSum];
+      }
+    }
+    const darkest = heights[grid.darkestSum], white = heights[kWhiteSum];
+    const lowZ = Math.min(darkest, white), highZ = Math.max(darkest, white);
+    const lightLength = Math.sqrt(1 + 1 + 1.6 * 1.6);
+    const lightX = -1 / lightLength, lightY = 1 / lightLength, lightZ = 1.6 / lightLength;
+    const slope = (z0, z1, p0, p1) => (p1 !== p0 ? (z1 - z0) / (p1 - p0) : 0);
+    const positions = new Float32Array(columns * rows * 3);
+    const shades = new Float32Array(columns * rows);
+    for (let j = 0; j < rows; ++j) {
+      const up = Math.max(0, j - 1), down = Math.min(j + 1, rows - 1);
+      for (let i = 0; i < columns; ++i) {
+        const left = Math.max(0, i - 1), right = Math.min(i + 1, columns - 1);
+        const at = j * columns + i;
+        const slopeX = slope(z[j * columns + left], z[j * columns + right], xs[left], xs[right]);
+        const slopeY = slope(z[up * columns + i], z[down * columns + i], ys[up], ys[down]);
+        const length = Math.sqrt(slopeX * slopeX + slopeY * slopeY + 1);
+        const light = Math.max(0, (-slopeX * lightX - slopeY * lightY + lightZ) / length);
+        // Higher parts a little lighter, so raised and sunk read apart even from above.
+        const tint = highZ > lowZ ? 0.78 + 0.22 * (z[at] - lowZ) / (highZ - lowZ) : 1;
+        positions.set([xs[i], ys[j], z[at]], at * 3);
+        shades[at] = (0.3 + 0.7 * light) * tint;
+      }
+    }
+    const indices = new Uint32Array((columns - 1) * (rows - 1) * 6);
+    let k = 0;
+    for (let j = 0; j + 1 < rows; ++j) {
+      for (let i = 0; i + 1 < columns; ++i) {
+        const a = j * columns + i, b = a + 1, c = a + columns, d = c + 1;
+        indices.set([a, b, d, a, d, c], k);
+        k += 6;
+      }
+    }
+    // Every profile the export writes, walked as it walks them so that y carries the same
+    // rounding.
+    let profiles = 0, lastProfile = 0;
+    if (this.mode === 'lines') {
+      for (let y = 0; y <= view.lastProfileBound; y += view.lineStep) {
+        lastProfile = y;
+        ++profiles;
+      }
+    }
+    const bounds = { low: [xs[0], ys[0], lowZ], high: [xs[columns - 1], ys[rows - 1], highZ] };
+    const add = (point) => {
+      for (let axis = 0; axis < 3; ++axis) {
+        bounds.low[axis] = Math.min(bounds.low[axis], point[axis]);
+        bounds.high[axis] = Math.max(bounds.high[axis], point[axis]);
+      }
+    };
+    add([xs[0], ys[rows - 1], highZ]);
+    add([xs[columns - 1], ys[0], lowZ]);
+    if (profiles > 0) {
+      add([0, grid.pictureHeight - lastProfile, lowZ]);
+      add([view.scale * grid.pictureWidth, grid.pictureHeight, highZ]);
+    }
+    const center = bounds.low.map((low, axis) => (low + bounds.high[axis]) / 2);
+    const radius = Math.hypot(...bounds.high.map((high, axis) => high - bounds.low[axis])) / 2 || 1;
+    this.surface = { xs, ys, positions, shades, indices, center, radius, profiles, lastProfile };
+    const gl = this.gl;
+    if (!gl) return;
+    gl.bindBuffer(gl.ARRAY_BUFFER, this.buffers.surface);
+    gl.bufferData(gl.ARRAY_BUFFER, positions, gl.STATIC_DRAW);
+    gl.bindBuffer(gl.ARRAY_BUFFER, this.buffers.surfaceShade);
+    gl.bufferData(gl.ARRAY_BUFFER, shades, gl.STATIC_DRAW);
+    gl.bindBuffer(gl.ELEMENT_ARRAY_BUFFER, this.buffers.surfaceIndex);
+    gl.bufferData(gl.ELEMENT_ARRAY_BUFFER, indices, gl.STATIC_DRAW);
+    this.surfacePoints = this.mode === 'bw' ? this.thresholdPoints(xs, ys) : null;
+  }
+
+  /// Each node whose darkest pixel the black-and-white export writes, flat.
+  thresholdPoints(xs, ys) {
+    const { grid, view } = this;
+    const points = [];
+    for (let j = 0; j <= grid.rows; ++j) {
+      for (let i = 0; i <= grid.columns; ++i) {
+        const inside = i < grid.columns && j < grid.rows;
+        if (view.threshold > (inside ? grid.minSums[j * grid.columns + i] : kWhiteSum))
+          points.push(xs[i], ys[j], 0);
+      }
+    }
+    return new Float32Array(points);
+  }
+
+  /// Every `every`-th profile along its pixel row, over the surface's nodes.
+  profileLines(every) {
+    const { grid, view, surface } = this;
+    const { xs } = surface;
+    const lines = [];
+    let index = 0;
+    for (let y = 0; y <= view.lastProfileBound; y += view.lineStep, ++index) {
+      if (index % every !== 0) continue;
+      const row = roundHalfEven(y / view.scale);
+      const inside = row >= 0 && row < grid.pictureHeight;
+      const worldY = grid.pictureHeight - y;
+      let previous = null;
+      for (let i = 0; i < xs.length; ++i) {
+        const sum = inside && i < grid.columns ? grid.rowSums[row * grid.columns + i] : kWhiteSum;
+        const point = [xs[i], worldY, view.heights[sum]];
+        if (previous) lines.push(...previous, ...point);
+        previous = point;
+      }
+    }
+    return new Float32Array(lines);
+  }
+
+  draw() {
+    const gl = this.gl;
+    const canvas = this.canvas;
+    const ratio = window.devicePixelRatio || 1;
+    const width = Math.max(1, Math.round(canvas.clientWidth * ratio));
+    const height = Math.max(1, Math.round(canvas.clientHeight * ratio));
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+    }
+    if (!gl) return;
+    gl.viewport(0, 0, width, height);
+    gl.clearColor(...kBackground.map((c) => c / 255), 1);
+    gl.clear(gl.COLOR_BUFFER_BIT | gl.DEPTH_BUFFER_BIT);
+    if (!this.grid || !this.view || this.grid.columns === 0) return;
+    if (!this.surface) this.buildSurface();
+    const surface = this.surface;
+    const radians = Math.PI / 180;
+    const azimuth = this.angles.azimuth * radians, elevation = this.angles.elevation * radians;
+    const turn = [Math.cos(azimuth), Math.sin(azimuth), Math.cos(elevation), Math.sin(elevation)];
+    const pixelsPerUnit = this.angles.zoom * 0.5 * Math.min(width, height) / surface.radius;
+    const project = (x, y, z) => {
+      const dx = x - surface.center[0], dy = y - surface.center[1], dz = z - surface.center[2];
+      const away = turn[1] * dx + turn[0] * dy;
+      return [pixelsPerUnit * (turn[0] * dx - turn[1] * dy), pixelsPerUnit * (turn[3] * away + turn[2] * dz)];
+    };
+
+    gl.useProgram(this.program);
+    gl.uniform3fv(this.uniforms.center, surface.center);
+    gl.uniform4fv(this.uniforms.turn, turn);
+    gl.uniform2f(this.uniforms.pixelsPerUnit, pixelsPerUnit / (width / 2), pixelsPerUnit / (height / 2));
+    gl.uniform1f(this.uniforms.radius, surface.radius);
+    gl.uniform1f(this.uniforms.pointSize, 1);
+    gl.enable(gl.DEPTH_TEST);
+    gl.depthFunc(gl.LEQUAL);
+
+    // The surface lies a little behind the lines drawn on it.
+    gl.enable(gl.POLYGON_OFFSET_FILL);
+    gl.polygonOffset(1, 1);
+    this.bindPositions(this.buffers.surface);
+    gl.bindBuffer(gl.ARRAY_BUFFER, this.buffers.surfaceShade);
+    gl.enableVertexAttribArray(this.attributes.shade);
+    gl.vertexAttribPointer(this.attributes.shade, 1, gl.FLOAT, false, 0, 0);
+    gl.uniform3fv(this.uniforms.color, this.mode === 'bw' ? kPaper : kMaterial);
+    gl.bindBuffer(gl.ELEMENT_ARRAY_BUFFER, this.buffers.surfaceIndex);
+    gl.drawElements(gl.TRIANGLES, surface.indices.length, gl.UNSIGNED_INT, 0);
+    gl.disable(gl.POLYGON_OFFSET_FILL);
+    gl.disableVertexAttribArray(this.attributes.shade);
+    gl.vertexAttrib1f(this.attributes.shade, 1);
+
+    let profileEvery = 1;
+    if (this.mode === 'lines' && surface.profiles > 0) {
+      const [x0, y0] = project(0, this.grid.pictureHeight, 0);
+      const [x1, y1] = project(0, this.grid.pictureHeight - this.view.lineStep, 0);
+      const spacing = Math.hypot(x1 - x0, y1 - y0);
+      if (spacing < kMinProfileSpacing)
+        profileEvery = spacing > 0 ? Math.ceil(kMinProfileSpacing / spacing) : Math.max(surface.profiles, 1);
+      if (surface.linesEvery !== profileEvery) {
+        surface.linesEvery = profileEvery;
+        surface.lineCount = 0;
+        const lines = this.profileLines(profileEvery);
+        gl.bindBuffer(gl.ARRAY_BUFFER, this.buffers.lines);
+        gl.bufferData(gl.ARRAY_BUFFER, lines, gl.STATIC_DRAW);
+        surface.lineCount = lines.length / 3;
+      }
+      this.bindPositions(this.buffers.lines);
+      gl.uniform3fv(this.uniforms.color, kProfileInk);
+      gl.drawArrays(gl.LINES, 0, surface.lineCount);
+    }
+    if (this.surfacePoints && this.surfacePoints.length) {
+      const across = Math.hypot(...project(surface.xs[1] ?? 0, surface.ys[0], 0).map((v, k) => v - project(surface.xs[0], surface.ys[0], 0)[k]));
+      const down = Math.hypot(...project(surface.xs[0], surface.ys[1] ?? 0, 0).map((v, k) => v - project(surface.xs[0], surface.ys[0], 0)[k]));
+      gl.uniform1f(this.uniforms.pointSize, Math.min(6, Math.max(1, Math.round(Math.min(across, down) * 0.6))));
+      gl.bindBuffer(gl.ARRAY_BUFFER, this.buffers.points);
+      gl.bufferData(gl.ARRAY_BUFFER, this.surfacePoints, gl.STATIC_DRAW);
+      this.bindPositions(this.buffers.points);
+      gl.uniform3fv(this.uniforms.color, kPointInk);
+      gl.drawArrays(gl.POINTS, 0, this.surfacePoints.length / 3);
+    }
+    const figures = { profiles: surface.profiles, profileEvery, lastProfile: surface.lastProfile };
+    const changed = figures.profiles !== this.figures.profiles ||
+      figures.profileEvery !== this.figures.profileEvery || figures.lastProfile !== this.figures.lastProfile;
+    this.figures = figures;
+    this.onFrame(figures, changed);
+  }
+
+  bindPositions(buffer) {
+    const gl = this.gl;
+    gl.bindBuffer(gl.ARRAY_BUFFER, buffer);
+    gl.enableVertexAttribArray(this.attributes.position);
+    gl.vertexAttribPointer(this.attributes.position, 3, gl.FLOAT, false, 0, 0);
+  }
+}

@@ -1,0 +1,402 @@
+// The core as the page's worker calls it: plain functions over JavaScript values. Each worker
+// holds at most one picture and the grid reduced from it.
+#include "relief_api.h"
+
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "browser_drawing.h"
+#include "drawing_size.h"
+#include "errors.h"
+#include "heights.h"
+#include "matrix_sizing.h"
+#include "output_name.h"
+#include "picture_loader.h"
+#include "relief_grid.h"
+#include "run_export.h"
+#include "scan_heights.h"
+#include "stl_mesh.h"
+#include "view_figures.h"
+#include "view_settings.h"
+
+using emscripten::val;
+
+namespace relief::web {
+namespace {
+
+// The template the export copies, embedded in the module.
+const char* const kTemplatePath = "/or.dxf";
+
+std::optional<TPicture8> picture;
+std::shared_ptr<const TReliefGrid> grid;
+std::optional<TViewSettings> viewSettings;  // the last settings the view could draw
+
+/// A picture in a format only the browser decodes.
+struct TOtherFormat {};
+
+TPicture8 RefuseOtherFormat(TByteSource&, const std::string&) {
+    throw TOtherFormat{};
+}
+
+std::string Text(const val& object, const char* key) {
+    return object[key].as<std::string>();
+}
+
+TReliefSettings SettingsFrom(const val& from) {
+    TReliefSettings settings;
+    settings.maxDepth = Text(from, "maxDepth");
+    settings.scale = Text(from, "scale");
+    settings.matrixWidth = Text(from, "matrixWidth");
+    settings.matrixHeight = Text(from, "matrixHeight");
+    settings.lineStep = Text(from, "lineStep");
+    settings.threshold = Text(from, "threshold");
+    settings.concave = from["concave"].as<bool>();
+    const std::string mode = Text(from, "mode");
+    settings.mode = mode == "points" ? TExportMode::emPixelPoints
+                    : mode == "bw"   ? TExportMode::emThresholdPoints
+                                     : TExportMode::emLineProfiles;
+    if (from["polylines"].as<bool>())
+        settings.geometry = TProfileGeometry::pgPolylines;
+    settings.decimalSeparator = Text(from, "separator");
+    return settings;
+}
+
+}  // namespace
+
+/// A failure as the page shows it: `message` for the program's own messages (a box with its
+/// text), `error` for every other (the error report).
+val Failure(std::exception_ptr failure) {
+    val result = val::object();
+    result.set("ok", false);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const TProgramMessage& message) {
+        result.set("kind", std::string("message"));
+        result.set("text", std::string(message.what()));
+    } catch (const std::bad_alloc&) {
+        result.set("kind", std::string("error"));
+        result.set("text", std::string("out of memory"));
+    } catch (const std::exception& error) {
+        result.set("kind", std::string("error"));
+        result.set("text", std::string(error.what()));
+    }
+    return result;
+}
+
+namespace {
+
+val Success() {
+    val result = val::object();
+    result.set("ok", true);
+    return result;
+}
+
+template <typename T>
+val Copy(const T* data, std::size_t count) {
+    return val(emscripten::typed_memory_view(count, data)).call<val>("slice");
+}
+
+val Size(const TPicture8& shown) {
+    val result = Success();
+    result.set("width", shown.Width());
+    result.set("height", shown.Height());
+    return result;
+}
+
+/// Opens the picture in `bytes` if it is a BMP; `other` says the browser must decode it.
+val OpenBmp(std::string bytes, std::string name) {
+    try {
+        UseOtherPictureFormats(RefuseOtherFormat);
+        TPicture8 loaded = DecodePicture(bytes, name);
+        picture = std::move(loaded);
+        grid.reset();
+        return Size(*picture);
+    } catch (const TOtherFormat&) {
+        val result = val::object();
+        result.set("ok", false);
+        result.set("other", true);
+        return result;
+    } catch (...) {
+        return Failure(std::current_exception());
+    }
+}
+
+/// Takes the picture the browser decoded, as red, green, blue and alpha bytes, transparency
+/// laid over white as the program's own readers lay it.
+val OpenRgba(std::string rgba, int width, int height) {
+    try {
+        TPicture8 loaded = TPicture8::ForOverwrite(width, height);
+        const auto* in = reinterpret_cast<const unsigned char*>(rgba.data());
+        for (int y = 0; y < height; ++y) {
+            TRgb* row = loaded.Row(y);
+            for (int x = 0; x < width; ++x, in += 4)
+                row[x] = {OverWhite(in[0], in[3]), OverWhite(in[1], in[3]),
+                          OverWhite(in[2], in[3])};
+        }
+        picture = std::move(loaded);
+        grid.reset();
+        return Size(*picture);
+    } catch (...) {
+        return Failure(std::current_exception());
+    }
+}
+
+/// Takes a picture's pixels as PixelsOf gave them.
+val OpenRgb(std::string rgb, int width, int height) {
+    try {
+        TPicture8 loaded = TPicture8::ForOverwrite(width, height);
+        if (width > 0 && height > 0)
+            std::memcpy(loaded.Row(0), rgb.data(), rgb.size());
+        picture = std::move(loaded);
+        grid.reset();
+        return Size(*picture);
+    } catch (...) {
+        return Failure(std::current_exception());
+    }
+}
+
+/// The picture's pixels, red, green and blue bytes row after row from the top.
+val PixelsOf() {
+    if (!picture || picture->IsEmpty())
+        return val(emscripten::typed_memory_view(0, static_cast<const unsigned char*>(nullptr)));
+    const auto* bytes = reinterpret_cast<const unsigned char*>(picture->Row(0));
+    return Copy(bytes, static_cast<std::size_t>(picture->Width()) * picture->Height() * 3);
+}
+
+/// Reduces the picture for the view; its sums as arrays.
+val BuildGrid() {
+    if (!picture)
+        return val::null();
+    grid = std::make_shared<const TReliefGrid>(*picture);
+    const int columns = grid->Columns(), rows = grid->Rows();
+    std::vector<std::uint16_t> means, darkest, rowSums;
+    means.reserve(static_cast<std::size_t>(columns) * rows);
+    darkest.reserve(means.capacity());
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            means.push_back(static_cast<std::uint16_t>(grid->MeanSum(column, row)));
+            darkest.push_back(static_cast<std::uint16_t>(grid->MinSum(column, row)));
+        }
+    }
+    rowSums.reserve(static_cast<std::size_t>(columns) * grid->PictureHeight());
+    for (int pixelRow = 0; pixelRow < grid->PictureHeight(); ++pixelRow) {
+        for (int column = 0; column < columns; ++column)
+            rowSums.push_back(static_cast<std::uint16_t>(grid->RowSum(pixelRow, column)));
+    }
+    val result = val::object();
+    result.set("pictureWidth", grid->PictureWidth());
+    result.set("pictureHeight", grid->PictureHeight());
+    result.set("block", grid->Block());
+    result.set("columns", columns);
+    result.set("rows", rows);
+    result.set("darkestSum", grid->DarkestSum());
+    result.set("meanSums", Copy(means.data(), means.size()));
+    result.set("minSums", Copy(darkest.data(), darkest.size()));
+    result.set("rowSums", Copy(rowSums.data(), rowSums.size()));
+    return result;
+}
+
+const char* FieldName(TViewField field) {
+    switch (field) {
+        case TViewField::vfMaxDepth:
+            return "maxDepth";
+        case TViewField::vfScale:
+            return "scale";
+        case TViewField::vfMatrixHeight:
+            return "matrixHeight";
+        case TViewField::vfLineStep:
+            return "lineStep";
+        case TViewField::vfThreshold:
+            return "threshold";
+    }
+    return "";
+}
+
+/// The settings converted as the export converts them, for the view: numbers it draws with,
+/// or the boxes at fault and why.
+val ReadView(val from) {
+    const TReliefSettings settings = SettingsFrom(from);
+    const TViewReading reading = ReadViewSettings(settings, picture ? picture->Width() : 0);
+    val result = val::object();
+    val problems = val::array();
+    for (const TViewProblem& problem : reading.problems) {
+        val each = val::object();
+        each.set("field", std::string(FieldName(problem.field)));
+        each.set("message", problem.message);
+        problems.call<void>("push", each);
+    }
+    result.set("problems", problems);
+    if (!reading.settings)
+        return result;
+    viewSettings = reading.settings;
+    const TViewSettings& view = *reading.settings;
+    const bool flat = view.mode == TExportMode::emThresholdPoints;
+    const THeightTable heights(flat ? TFixed4{} : view.maxDepth, view.reliefSign);
+    val drawn = val::object();
+    drawn.set("scale", view.scale.ToDouble());
+    drawn.set("lineStep", view.lineStep);
+    drawn.set("lastProfileBound", view.matrixHeight.LargestDoubleNotAbove());
+    drawn.set("threshold", static_cast<double>(view.threshold));
+    drawn.set("heights", Copy(&heights[0], kWhiteSum + 1));
+    result.set("view", drawn);
+    return result;
+}
+
+}  // namespace
+
+/// The line of figures under the view for the last settings ReadView could draw.
+std::string ReliefFiguresText(double profiles, double profileEvery, double lastProfile,
+                              std::string separator) {
+    if (!grid || !viewSettings)
+        return "";
+    TReliefFrame frame;
+    frame.profiles = static_cast<std::int64_t>(profiles);
+    frame.profileEvery = static_cast<std::int64_t>(profileEvery);
+    frame.lastProfile = lastProfile;
+    return ReliefFigures(*grid, *viewSettings, frame, separator);
+}
+
+namespace {
+
+/// What the export of these settings would write: its figures and its size in bytes.
+val MeasureExport(val from) {
+    try {
+        const TReliefSettings settings = SettingsFrom(from);
+        const TPicture8 none;
+        const TPicture8& shown = picture ? *picture : none;
+        const TDrawingSize size = MeasureDrawing(settings, shown, shown.Width(), shown.Height(),
+                                                 TemplateCopyBytes(kTemplatePath));
+        val result = Success();
+        result.set("bytes", static_cast<double>(size.bytes));
+        result.set("text", ExportFigures(settings.mode, size.entities, size.bytes, size.exact,
+                                         settings.decimalSeparator, settings.geometry));
+        return result;
+    } catch (...) {
+        return Failure(std::current_exception());
+    }
+}
+
+TMeshOptions MeshOptionsFrom(const val& from, const std::string& separator) {
+    return {ParseMeshStep(Text(from, "meshStep")),
+            ParseMeshBase(Text(from, "meshBase"), separator)};
+}
+
+}  // namespace
+
+/// What the mesh export of these settings would write: triangles and bytes.
+val MeasureMesh(val from) {
+    try {
+        const std::string separator = Text(from, "separator");
+        const TMeshOptions options = MeshOptionsFrom(from, separator);
+        const std::uint64_t triangles = MeshTriangleCount(picture ? picture->Width() : 0,
+                                                          picture ? picture->Height() : 0, options);
+        val result = Success();
+        result.set("triangles", static_cast<double>(triangles));
+        result.set("bytes", static_cast<double>(StlFileBytes(triangles)));
+        result.set("size", ByteSize(StlFileBytes(triangles), separator));
+        return result;
+    } catch (...) {
+        return Failure(std::current_exception());
+    }
+}
+
+namespace {
+
+/// Writes the drawing (or with `mesh` set, the STL mesh) of the picture through `sink`,
+/// telling `report` how far it has come; named after `pictureName`.
+val Export(val from, bool mesh, std::string pictureName, val sink, val report) {
+    try {
+        const TReliefSettings settings = SettingsFrom(from);
+        const TPicture8 none;
+        const TPicture8& shown = picture ? *picture : none;
+        TBrowserDrawings drawings(sink);
+        TBrowserProgress progress(report);
+        // A file picked in the browser has a name but no folder: the output is its sibling.
+        const std::string output = pictureName.empty() ? std::string()
+                                   : mesh              ? DeriveMeshPath("/" + pictureName)
+                                                       : DeriveOutputPath("/" + pictureName);
+        TExportResult written;
+        if (mesh) {
+            written = RunMeshExport(settings, MeshOptionsFrom(from, settings.decimalSeparator),
+                                    shown, output, &progress, &drawings);
+        } else {
+            written = RunExport(settings, shown, shown.Width(), shown.Height(), output,
+                                kTemplatePath, &progress, &drawings);
+        }
+        val result = Success();
+        result.set("name", output.empty() ? output : output.substr(1));
+        result.set("entities", static_cast<double>(written.entities));
+        result.set("bytes", static_cast<double>(written.bytes));
+        return result;
+    } catch (...) {
+        return Failure(std::current_exception());
+    }
+}
+
+/// The matrix side a scale gives a picture side of `pixels`; null when the scale does not
+/// convert.
+val MatrixSideText(int pixels, std::string scale, std::string separator) {
+    const std::optional<std::string> side = MatrixSide(pixels, scale, separator);
+    return side ? val(*side) : val::null();
+}
+
+/// The scale a typed matrix side gives.
+val ScaleForSide(std::string side, int pixels, std::string separator) {
+    try {
+        val result = Success();
+        result.set("scale", ScaleForMatrixSide(side, pixels, separator));
+        return result;
+    } catch (...) {
+        return Failure(std::current_exception());
+    }
+}
+
+/// Whether the scale's text converts, as Enter in its box checks it.
+val CheckScale(std::string scale, std::string separator) {
+    try {
+        ParseFixed4(TSettingField::sfScale, scale, separator);
+        return Success();
+    } catch (...) {
+        return Failure(std::current_exception());
+    }
+}
+
+}  // namespace
+
+/// The height preview's number for a colour sum, in the window's notation.
+val PreviewNumber(int colorSum, std::string maxDepth, bool convex, std::string separator) {
+    try {
+        const TFixed4 depth = ParseFixed4(TSettingField::sfMaxDepth, maxDepth, separator);
+        val result = Success();
+        result.set("height", FormatGeneral(PreviewHeight(colorSum, depth, convex), separator));
+        return result;
+    } catch (...) {
+        return Failure(std::current_exception());
+    }
+}
+
+}  // namespace relief::web
+
+EMSCRIPTEN_BINDINGS(reliefdxf) {
+    using namespace relief::web;
+    emscripten::function("openBmp", &OpenBmp);
+    emscripten::function("openRgba", &OpenRgba);
+    emscripten::function("openRgb", &OpenRgb);
+    emscripten::function("pixels", &PixelsOf);
+    emscripten::function("buildGrid", &BuildGrid);
+    emscripten::function("readView", &ReadView);
+    emscripten::function("reliefFigures", &ReliefFiguresText);
+    emscripten::function("measureExport", &MeasureExport);
+    emscripten::function("measureMesh", &MeasureMesh);
+    emscripten::function("exportDrawing", &Export);
+    emscripten::function("matrixSide", &MatrixSideText);
+    emscripten::function("scaleForSide", &ScaleForSide);
+    emscripten::function("checkScale", &CheckScale);
+    emscripten::function("previewNumber", &PreviewNumber);
+}
