@@ -3,10 +3,13 @@
 # make convert: the same, then convert the sample picture on the command line.
 # make test: install what is missing, build, and run every test.
 # make package: install what is missing, build, and make the Debian package in $(BUILD).
+# make web: install what is missing, build the browser page into $(BUILD)/web (a static folder).
+# make serve-web: the same, then serve it on http://localhost:8080.
+# make test-web: the page's browser tests (after make build and make web).
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps build run convert test package clean
+.PHONY: deps build run convert test package web serve-web test-web clean
 
 deps:
 	@scripts/install-deps.sh
@@ -26,6 +29,18 @@ test: build
 
 package: build
 	cd $(BUILD) && cpack -G DEB
+
+web:
+	@scripts/install-deps.sh web
+	web/build.sh $(BUILD)/web
+
+serve-web: web
+	python3 -m http.server 8080 --bind 127.0.0.1 --directory $(BUILD)/web
+
+test-web:
+	@scripts/install-deps.sh web
+	cd web && npm ci --no-audit --no-fund --silent
+	cd web && RELIEFDXF_BUILD=$(abspath $(BUILD)) node --test --test-concurrency=1 tests/
 
 clean:
 	rm -rf $(BUILD)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing need on Debian or Ubuntu, and nothing that
-# is already there. With "fuzz": clang with its fuzzer and sanitizer runtimes as well.
+# is already there. With "fuzz": clang with its fuzzer and sanitizer runtimes as well; with
+# "web": emscripten, Chromium and node for the browser page and its tests.
 set -euo pipefail
 
 packages=(
@@ -13,6 +14,7 @@ packages=(
   qt6-translations-l10n
 )
 [ "${1:-}" = fuzz ] && packages+=(clang)
+[ "${1:-}" = web ] && packages+=(emscripten chromium)
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
@@ -30,6 +32,11 @@ install_missing() {
 }
 
 install_missing "${packages[@]}"
+if [ "${1:-}" = web ]; then
+  # node and npm may come from another packaging of node than Debian's: any will do.
+  command -v node > /dev/null || install_missing nodejs
+  command -v npm > /dev/null || install_missing npm
+fi
 if [ "${1:-}" = fuzz ]; then
   # The runtimes come in a package named after clang's major version.
   major=$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -n 1)

@@ -15,6 +15,8 @@ const kProgressDelay = 500;
 const doc = { name: '', width: 0, height: 0, rgb: null, grid: null };
 let pictureWorker = new CoreWorker();
 let busy = false;
+/// What scripts driving the page (its tests, the benchmark) wait for.
+window.reliefPage = { get busy() { return busy; }, openCount: 0 };
 
 const view = new ReliefView($('ReliefView1'), (figures, changed) => {
   if (changed) showFigures();
@@ -170,6 +172,7 @@ function showPicture() {
     canvas.getContext('2d').putImageData(image, 0, 0);
   }
   $('Label2').textContent = `${doc.width}  x  ${doc.height}  pixel`;
+  ++window.reliefPage.openCount;
   $('ExportStatus').textContent = '';
   zoom_matr().then(() => {
     view.setGrid(doc.grid);

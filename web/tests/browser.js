@@ -7,7 +7,7 @@ import path from 'node:path';
 export const kChromium = process.env.RELIEFDXF_CHROMIUM || '/usr/bin/chromium';
 
 /// A fresh browser with an empty profile; `close()` removes the profile too.
-export async function launchBrowser({ downloads } = {}) {
+export async function launchBrowser({ downloads, locale = 'ru-RU' } = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'reliefdxf-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: kChromium,
@@ -15,7 +15,7 @@ export async function launchBrowser({ downloads } = {}) {
     acceptDownloads: true,
     downloadsPath: downloads,
     viewport: { width: 1100, height: 700 },
-    locale: 'ru-RU',
+    locale,
     args: [
       '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
       '--disable-background-networking', '--disable-component-update', '--disable-sync',
