@@ -16,9 +16,10 @@ const doc = { name: '', width: 0, height: 0, rgb: null, grid: null };
 let pictureWorker = new CoreWorker();
 let busy = false;
 /// What scripts driving the page (its tests, the benchmark) wait for.
-window.reliefPage = { get busy() { return busy; }, openCount: 0 };
+window.reliefPage = { get busy() { return busy; }, openCount: 0, framesShown: 0, settingsShown: 0, lastExport: null };
 
 const view = new ReliefView($('ReliefView1'), (figures, changed) => {
+  window.reliefPage.framesShown++;
   if (changed) showFigures();
 });
 const figures = { relief: '', exported: '', problems: [], measuring: false, waiting: null };
@@ -241,6 +242,7 @@ async function refreshRelief() {
   figures.problems = reading.problems;
   if (reading.view) {
     view.show(settings.mode, reading.view);
+    window.reliefPage.settingsShown = generation;
     measure(settings);
   }
   showFigures();
@@ -340,7 +342,10 @@ async function Button1Click() {
       await showFailure(result);
       return;
     }
+    const exported = performance.now();
     await saveDrawing(result, file);
+    window.reliefPage.lastExport = { exportSeconds: (exported - started) / 1000,
+      savedSeconds: (performance.now() - started) / 1000, bytes: result.bytes };
     const seconds = (performance.now() - started) / 1000;
     $('ExportStatus').textContent = await pictureWorker.call('exportSummary',
       [result.name, result.entities, result.bytes, seconds, decimalSeparator()]);
