@@ -8,8 +8,10 @@ objects=${out}-wasm
 
 # emscripten's linker runs node, which finds emscripten's own modules here.
 export NODE_PATH=/usr/share/nodejs
-emcmake cmake -S . -B "$objects" -DCMAKE_BUILD_TYPE=Release -DRELIEFDXF_BUILD_TESTS=OFF > /dev/null
-cmake --build "$objects" -j 2
+emcmake cmake -S . -B "$objects" -DCMAKE_BUILD_TYPE=Release -DRELIEFDXF_WITH_QT=OFF \
+  -DRELIEFDXF_BUILD_TESTS=OFF > /dev/null
+# The page's module, and the formats' series its tests compare with the native build's.
+cmake --build "$objects" -j 2 --target reliefdxf-web format_table-web
 
 rm -rf "$out"
 mkdir -p "$out/wasm"

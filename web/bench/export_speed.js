@@ -57,9 +57,15 @@ try {
       const start = performance.now();
       box.value = depth;
       box.dispatchEvent(new Event('input'));
-      while (window.reliefPage.settingsShown === shown) await new Promise((r) => setTimeout(r, 1));
+      const waitFor = async (done) => {
+        while (!done()) {
+          if (performance.now() - start > 60_000) throw new Error('the view did not update');
+          await new Promise((r) => setTimeout(r, 1));
+        }
+      };
+      await waitFor(() => window.reliefPage.settingsShown !== shown);
       const frames = window.reliefPage.framesShown;
-      while (window.reliefPage.framesShown === frames) await new Promise((r) => requestAnimationFrame(r));
+      await waitFor(() => window.reliefPage.framesShown !== frames);
       const canvas = document.getElementById('ReliefView1');
       canvas.getContext('webgl2').readPixels(0, 0, 1, 1, 0x1908, 0x1401, new Uint8Array(4));
       return performance.now() - start;
@@ -68,9 +74,11 @@ try {
 
   await page.check('#PictureViewButton');
 
+  console.error(`view updates: ${updates.map((u) => u.toFixed(0)).join(', ')} ms`);
   const rows = [];
   for (let run = 0; run < repeat; ++run) {
     const cli = commandLineSeconds();
+    console.error(`run ${run + 1}: command line ${cli.seconds.toFixed(3)} s`);
     await page.evaluate(() => { window.reliefPage.lastExport = null; });
     await page.click('#Button1');
     await page.waitForFunction(() => window.reliefPage.lastExport, null, { timeout: 600_000 });

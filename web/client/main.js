@@ -65,13 +65,13 @@ function showNumber(box, text) {
 }
 
 /// A progress window for a task, opened once the task has run a while; `onCancel` stops it.
-function progressWindow(title, onCancel) {
+function progressWindow(title, onCancel, text = '') {
   const dialog = $('ProgressDialog');
   const started = performance.now();
   let expected = null;
   $('ProgressTitle').textContent = title;
   $('ProgressBar').removeAttribute('value');
-  $('ProgressText').textContent = '';
+  $('ProgressText').textContent = text;
   const timer = setTimeout(() => dialog.showModal(), kProgressDelay);
   const cancel = () => onCancel();
   $('ProgressCancel').addEventListener('click', cancel);
@@ -118,7 +118,9 @@ async function openPicture(file) {
   if (busy || !file) return;
   busy = true;
   const loader = new CoreWorker();
-  const progress = progressWindow('Открытие рисунка', () => loader.terminate(new Cancelled()));
+  // The worker reads the picture to its end in one call: a busy bar, and no share read.
+  const progress = progressWindow('Открытие рисунка', () => loader.terminate(new Cancelled()),
+    'Чтение рисунка...');
   try {
     let opened = await loader.call('openFile', [file]);
     if (!opened.ok && opened.other) {
@@ -434,6 +436,11 @@ async function Timer1Timer() {
   $('Label12').title = preview.tooltip;
 }
 setInterval(Timer1Timer, 200);
+
+// Leaving the page ends a running export or load: the browser asks first.
+window.addEventListener('beforeunload', (event) => {
+  if (busy) event.preventDefault();
+});
 
 enableModeSettings();
 showFigures();

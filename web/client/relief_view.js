@@ -60,7 +60,9 @@ export class ReliefView {
     this.grid = null;
     this.view = null;
     this.figures = { profiles: 0, profileEvery: 1, lastProfile: 0 };
-    this.gl = canvas.getContext('webgl2', { antialias: true, preserveDrawingBuffer: true });
+    // No multisampling: without a GPU it would quadruple the cost of every frame. The frame is kept
+    // for the height preview to read.
+    this.gl = canvas.getContext('webgl2', { antialias: false, preserveDrawingBuffer: true });
     if (this.gl) this.setUpGl();
     this.listen();
     new ResizeObserver(() => this.requestFrame()).observe(canvas);
@@ -88,7 +90,7 @@ export class ReliefView {
     };
     this.buffers = {
       surface: gl.createBuffer(), surfaceShade: gl.createBuffer(), surfaceIndex: gl.createBuffer(),
-      lines: gl.createBuffer(), points: gl.createBuffer(), one: gl.createBuffer(),
+      lines: gl.createBuffer(), points: gl.createBuffer(),
     };
   }
 
@@ -134,6 +136,7 @@ export class ReliefView {
   /// The grid to draw from now on (null: nothing).
   setGrid(grid) {
     this.grid = grid;
+    this.indices = null;
     this.view = null;
     this.requestFrame();
   }
@@ -212,17 +215,10 @@ export class ReliefView {
         const light = Math.max(0, (-slopeX * lightX - slopeY * lightY + lightZ) / length);
         // Higher parts a little lighter, so raised and sunk read apart even from above.
         const tint = highZ > lowZ ? 0.78 + 0.22 * (z[at] - lowZ) / (highZ - lowZ) : 1;
-        positions.set([xs[i], ys[j], z[at]], at * 3);
+        positions[at * 3] = xs[i];
+        positions[at * 3 + 1] = ys[j];
+        positions[at * 3 + 2] = z[at];
         shades[at] = (0.3 + 0.7 * light) * tint;
-      }
-    }
-    const indices = new Uint32Array((columns - 1) * (rows - 1) * 6);
-    let k = 0;
-    for (let j = 0; j + 1 < rows; ++j) {
-      for (let i = 0; i + 1 < columns; ++i) {
-        const a = j * columns + i, b = a + 1, c = a + columns, d = c + 1;
-        indices.set([a, b, d, a, d, c], k);
-        k += 6;
       }
     }
     // Every profile the export writes, walked as it walks them so that y carries the same
@@ -249,16 +245,46 @@ export class ReliefView {
     }
     const center = bounds.low.map((low, axis) => (low + bounds.high[axis]) / 2);
     const radius = Math.hypot(...bounds.high.map((high, axis) => high - bounds.low[axis])) / 2 || 1;
-    this.surface = { xs, ys, positions, shades, indices, center, radius, profiles, lastProfile };
+    this.surface = { xs, ys, positions, shades, center, radius, profiles, lastProfile, stride: 0 };
     const gl = this.gl;
     if (!gl) return;
     gl.bindBuffer(gl.ARRAY_BUFFER, this.buffers.surface);
     gl.bufferData(gl.ARRAY_BUFFER, positions, gl.STATIC_DRAW);
     gl.bindBuffer(gl.ARRAY_BUFFER, this.buffers.surfaceShade);
     gl.bufferData(gl.ARRAY_BUFFER, shades, gl.STATIC_DRAW);
-    gl.bindBuffer(gl.ELEMENT_ARRAY_BUFFER, this.buffers.surfaceIndex);
-    gl.bufferData(gl.ELEMENT_ARRAY_BUFFER, indices, gl.STATIC_DRAW);
     this.surfacePoints = this.mode === 'bw' ? this.thresholdPoints(xs, ys) : null;
+    if (this.surfacePoints) {
+      gl.bindBuffer(gl.ARRAY_BUFFER, this.buffers.points);
+      gl.bufferData(gl.ARRAY_BUFFER, this.surfacePoints, gl.STATIC_DRAW);
+    }
+  }
+
+  /// The surface's triangles through every `stride`-th node of each row and column, and the
+  /// last: cells far smaller than a screen pixel look the same drawn a few at a time. Kept for
+  /// the grid, whatever the settings.
+  surfaceIndices(stride) {
+    const columns = this.grid.columns + 1, rows = this.grid.rows + 1;
+    this.indices ??= new Map();
+    if (this.indices.has(stride)) return this.indices.get(stride);
+    const pick = (count) => {
+      const picked = [];
+      for (let i = 0; i + 1 < count; i += stride) picked.push(i);
+      picked.push(count - 1);
+      return picked;
+    };
+    const across = pick(columns), down = pick(rows);
+    const indices = new Uint32Array((across.length - 1) * (down.length - 1) * 6);
+    let k = 0;
+    for (let j = 0; j + 1 < down.length; ++j) {
+      for (let i = 0; i + 1 < across.length; ++i) {
+        const a = down[j] * columns + across[i], b = down[j] * columns + across[i + 1];
+        const c = down[j + 1] * columns + across[i], d = down[j + 1] * columns + across[i + 1];
+        indices[k++] = a; indices[k++] = b; indices[k++] = d;
+        indices[k++] = a; indices[k++] = d; indices[k++] = c;
+      }
+    }
+    this.indices.set(stride, indices);
+    return indices;
   }
 
   /// Each node whose darkest pixel the black-and-white export writes, flat.
@@ -279,22 +305,22 @@ export class ReliefView {
   profileLines(every) {
     const { grid, view, surface } = this;
     const { xs } = surface;
-    const lines = [];
+    const drawn = Math.ceil(surface.profiles / every);
+    const lines = new Float32Array(drawn * (xs.length - 1) * 6);
+    let k = 0;
     let index = 0;
     for (let y = 0; y <= view.lastProfileBound; y += view.lineStep, ++index) {
       if (index % every !== 0) continue;
       const row = roundHalfEven(y / view.scale);
       const inside = row >= 0 && row < grid.pictureHeight;
       const worldY = grid.pictureHeight - y;
-      let previous = null;
-      for (let i = 0; i < xs.length; ++i) {
-        const sum = inside && i < grid.columns ? grid.rowSums[row * grid.columns + i] : kWhiteSum;
-        const point = [xs[i], worldY, view.heights[sum]];
-        if (previous) lines.push(...previous, ...point);
-        previous = point;
+      const zAt = (i) => view.heights[inside && i < grid.columns ? grid.rowSums[row * grid.columns + i] : kWhiteSum];
+      for (let i = 1; i < xs.length; ++i) {
+        lines[k++] = xs[i - 1]; lines[k++] = worldY; lines[k++] = zAt(i - 1);
+        lines[k++] = xs[i]; lines[k++] = worldY; lines[k++] = zAt(i);
       }
     }
-    return new Float32Array(lines);
+    return lines.subarray(0, k);
   }
 
   draw() {
@@ -341,8 +367,18 @@ export class ReliefView {
     gl.enableVertexAttribArray(this.attributes.shade);
     gl.vertexAttribPointer(this.attributes.shade, 1, gl.FLOAT, false, 0, 0);
     gl.uniform3fv(this.uniforms.color, this.mode === 'bw' ? kPaper : kMaterial);
+    const [ox, oy] = project(surface.xs[0], surface.ys[0], 0);
+    const [ax, ay] = project(surface.xs[1] ?? surface.xs[0], surface.ys[0], 0);
+    const [dx, dy] = project(surface.xs[0], surface.ys[1] ?? surface.ys[0], 0);
+    const blockPixels = Math.max(Math.hypot(ax - ox, ay - oy), Math.hypot(dx - ox, dy - oy));
+    const stride = blockPixels > 0 ? Math.max(1, Math.ceil(1.5 / blockPixels)) : 1;
     gl.bindBuffer(gl.ELEMENT_ARRAY_BUFFER, this.buffers.surfaceIndex);
-    gl.drawElements(gl.TRIANGLES, surface.indices.length, gl.UNSIGNED_INT, 0);
+    if (surface.stride !== stride) {
+      surface.stride = stride;
+      surface.indexCount = this.surfaceIndices(stride).length;
+      gl.bufferData(gl.ELEMENT_ARRAY_BUFFER, this.surfaceIndices(stride), gl.STATIC_DRAW);
+    }
+    gl.drawElements(gl.TRIANGLES, surface.indexCount, gl.UNSIGNED_INT, 0);
     gl.disable(gl.POLYGON_OFFSET_FILL);
     gl.disableVertexAttribArray(this.attributes.shade);
     gl.vertexAttrib1f(this.attributes.shade, 1);
@@ -367,11 +403,9 @@ export class ReliefView {
       gl.drawArrays(gl.LINES, 0, surface.lineCount);
     }
     if (this.surfacePoints && this.surfacePoints.length) {
-      const across = Math.hypot(...project(surface.xs[1] ?? 0, surface.ys[0], 0).map((v, k) => v - project(surface.xs[0], surface.ys[0], 0)[k]));
-      const down = Math.hypot(...project(surface.xs[0], surface.ys[1] ?? 0, 0).map((v, k) => v - project(surface.xs[0], surface.ys[0], 0)[k]));
+      // Dots a little smaller than the cells they stand for.
+      const across = Math.hypot(ax - ox, ay - oy), down = Math.hypot(dx - ox, dy - oy);
       gl.uniform1f(this.uniforms.pointSize, Math.min(6, Math.max(1, Math.round(Math.min(across, down) * 0.6))));
-      gl.bindBuffer(gl.ARRAY_BUFFER, this.buffers.points);
-      gl.bufferData(gl.ARRAY_BUFFER, this.surfacePoints, gl.STATIC_DRAW);
       this.bindPositions(this.buffers.points);
       gl.uniform3fv(this.uniforms.color, kPointInk);
       gl.drawArrays(gl.POINTS, 0, this.surfacePoints.length / 3);

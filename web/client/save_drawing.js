@@ -21,7 +21,10 @@ export async function saveDrawing(result, file) {
   // The picked file is replaced only once every byte is written: an interrupted copy leaves it
   // as it was.
   const writable = await file.createWritable();
-  await scratch.stream().pipeTo(writable);
+  // Handed over whole, the file is copied by the browser itself, not piece by piece through the
+  // page.
+  await writable.write(scratch);
+  await writable.close();
   await folder.removeEntry(result.scratch);
 }
 
