@@ -34,13 +34,18 @@ async function scratchFolder() {
 }
 
 /// Removes scratch files left by exports that were cancelled or failed, or by an earlier
-/// visit closed during an export.
+/// visit closed during an export. A worker just ended lets go of its file a moment later:
+/// the removal is tried again for a few seconds.
 export async function removeScratchFiles() {
   if (!navigator.storage?.getDirectory) return;
-  try {
-    const root = await navigator.storage.getDirectory();
-    await root.removeEntry(kScratchFolder, { recursive: true });
-  } catch {
-    // Nothing there, or a file still held by an export that is running in another tab.
+  const root = await navigator.storage.getDirectory();
+  for (let attempt = 0; attempt < 25; ++attempt) {
+    try {
+      await root.removeEntry(kScratchFolder, { recursive: true });
+      return;
+    } catch (error) {
+      if (error.name === 'NotFoundError') return;
+    }
+    await new Promise((resolve) => setTimeout(resolve, 200));
   }
 }

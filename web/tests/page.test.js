@@ -157,31 +157,6 @@ describe('with the face opened', () => {
   });
 });
 
-describe('a long export', () => {
-  const session = checkedSession();
-  const picture = path.join(work, 'photo.bmp');
-  before(async () => {
-    writePhotoBmp(picture, 1500, 1200);
-    await openPicture(session.page, picture);
-  });
-
-  test('cancelled, downloads nothing and leaves the page as it was', async () => {
-    const { page } = session;
-    await page.check('#RadioButton4');
-    let downloaded = false;
-    page.on('download', () => { downloaded = true; });
-    await page.click('#Button1');
-    await page.waitForSelector('#ProgressDialog[open]');
-    await page.click('#ProgressCancel');
-    await page.waitForFunction(() => !window.reliefPage.busy);
-    await page.waitForTimeout(500);
-    assert.equal(downloaded, false);
-    assert.equal(await page.textContent('#ExportStatus'), '');
-    assert.equal(await page.isVisible('#ProgressDialog'), false);
-    assert.equal(await page.inputValue('#Edit1'), 'photo.bmp');
-  });
-});
-
 describe('a drawing too large to download', () => {
   const session = checkedSession();
   const picture = path.join(work, 'large.bmp');
@@ -229,6 +204,35 @@ describe('a drawing too large to download', () => {
       assert.equal(written.parts[k], wanted, `bytes from ${at}`);
     });
     assert.deepEqual(written.scratch, [], 'no scratch file left');
+  });
+
+  test('cancelled, leaves the picked file and no scratch file', async () => {
+    const { page } = session;
+    await page.evaluate(async () => {
+      const root = await navigator.storage.getDirectory();
+      const earlier = await (await root.getFileHandle('earlier.dxf', { create: true })).createWritable();
+      await earlier.write('an earlier drawing');
+      await earlier.close();
+      window.showSaveFilePicker = async () => root.getFileHandle('earlier.dxf');
+    });
+    await page.click('#Button1');
+    await page.waitForSelector('#ProgressDialog[open]');
+    await page.click('#ProgressCancel');
+    await page.waitForFunction(() => !window.reliefPage.busy);
+    const left = await page.evaluate(async () => {
+      const root = await navigator.storage.getDirectory();
+      const earlier = await (await (await root.getFileHandle('earlier.dxf')).getFile()).text();
+      // The scratch file goes once its worker has let go of it.
+      let scratch = null;
+      for (let waited = 0; waited < 5000 && scratch !== 'gone'; waited += 100) {
+        await new Promise((resolve) => setTimeout(resolve, 100));
+        scratch = await root.getDirectoryHandle('drawings-in-progress').then(() => 'there', () => 'gone');
+      }
+      return { earlier, scratch };
+    });
+    assert.deepEqual(left, { earlier: 'an earlier drawing', scratch: 'gone' });
+    assert.equal(await page.textContent('#ExportStatus'), '');
+    assert.equal(await page.isVisible('#ProgressDialog'), false);
   });
 
   test('says why and how large where the browser cannot write to a picked file', async () => {
