@@ -14,6 +14,19 @@ const kProgressDelay = 500;
 /// The opened picture: its name, size and pixels (kept for the exports' workers).
 const doc = { name: '', width: 0, height: 0, rgb: null, grid: null };
 let pictureWorker = new CoreWorker();
+/// The worker the next export runs in, started with the picture ahead of the click.
+let exporter = null;
+
+function prepareExporter() {
+  exporter?.worker.terminate(new Cancelled());
+  const worker = new CoreWorker();
+  let ready = Promise.resolve();
+  if (doc.rgb) {
+    const pixels = doc.rgb.slice();
+    ready = worker.call('openRgb', [pixels, doc.width, doc.height], {}, [pixels.buffer]);
+  }
+  exporter = { worker, ready };
+}
 let busy = false;
 /// What scripts driving the page (its tests, the benchmark) wait for.
 window.reliefPage = { get busy() { return busy; }, openCount: 0, framesShown: 0, settingsShown: 0, lastExport: null };
@@ -86,6 +99,11 @@ function progressWindow(title, onCancel, text = '') {
       $('ProgressBar').value = fraction;
       const elapsed = (performance.now() - started) / 1000;
       $('ProgressText').textContent = progressText(bytes, expected, fraction, elapsed);
+    },
+    /// The drawing is complete and being copied into the picked file.
+    copying() {
+      $('ProgressBar').removeAttribute('value');
+      $('ProgressText').textContent = 'Запись в выбранный файл...';
     },
     close() {
       clearTimeout(timer);
@@ -177,6 +195,7 @@ function showPicture() {
   $('Label2').textContent = `${doc.width}  x  ${doc.height}  pixel`;
   ++window.reliefPage.openCount;
   $('ExportStatus').textContent = '';
+  prepareExporter();
   zoom_matr().then(() => {
     view.setGrid(doc.grid);
     refreshRelief();
@@ -321,7 +340,8 @@ async function Button1Click() {
   $('ExportStatus').textContent = '';
   const settings = settingsFromControls();
   const started = performance.now();
-  let exporter = null;
+  const { worker, ready } = exporter;
+  exporter = null;
   let progress = null;
   try {
     // Where the drawing goes depends on its size, known before it is written; a large one needs
@@ -332,11 +352,13 @@ async function Button1Click() {
       file = await pickFileFor(size, settings.mesh);
       if (!file) return;
     }
-    exporter = new CoreWorker();
-    const worker = exporter;
-    progress = progressWindow('Экспорт', () => worker.terminate(new Cancelled()));
-    if (doc.rgb) await exporter.call('openRgb', [doc.rgb.slice(), doc.width, doc.height]);
-    const result = await exporter.call('exportDrawing',
+    const saving = new AbortController();
+    progress = progressWindow('Экспорт', () => {
+      worker.terminate(new Cancelled());
+      saving.abort();
+    });
+    await ready;
+    const result = await worker.call('exportDrawing',
       [settings, settings.mesh, doc.name, size.ok ? size.bytes : 0],
       { onExpect: (bytes) => progress.expect(bytes), onProgress: (p) => progress.advance(p) });
     if (!result.ok) {
@@ -345,7 +367,8 @@ async function Button1Click() {
       return;
     }
     const exported = performance.now();
-    await saveDrawing(result, file);
+    progress.copying();
+    await saveDrawing(result, file, saving.signal);
     window.reliefPage.lastExport = { exportSeconds: (exported - started) / 1000,
       savedSeconds: (performance.now() - started) / 1000, bytes: result.bytes };
     const seconds = (performance.now() - started) / 1000;
@@ -353,13 +376,14 @@ async function Button1Click() {
       [result.name, result.entities, result.bytes, seconds, decimalSeparator()]);
     $('ExportStatus').title = result.name;
   } catch (error) {
-    if (!(error instanceof Cancelled)) {
+    if (!(error instanceof Cancelled) && error.name !== 'AbortError') {
       progress?.close();
       await showMessage(String(error.message || error));
     }
   } finally {
     progress?.close();
-    exporter?.terminate(new Cancelled());
+    worker.terminate(new Cancelled());
+    prepareExporter();
     // A cancelled or failed large drawing leaves its scratch file behind.
     removeScratchFiles();
     busy = false;
@@ -444,5 +468,6 @@ window.addEventListener('beforeunload', (event) => {
 
 enableModeSettings();
 showFigures();
+prepareExporter();
 removeScratchFiles();
 if ('serviceWorker' in navigator) navigator.serviceWorker.register(new URL('../service_worker.js', import.meta.url));

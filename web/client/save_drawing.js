@@ -3,8 +3,9 @@
 import { kScratchFolder } from '../shared/limits.js';
 
 /// Saves the export's `result`: its Blob downloaded as `result.name`, or its scratch file
-/// copied into `file` (a FileSystemFileHandle) and removed.
-export async function saveDrawing(result, file) {
+/// copied into `file` (a FileSystemFileHandle) and removed; `signal` stops the copy, leaving
+/// the picked file as it was.
+export async function saveDrawing(result, file, signal) {
   if (result.blob) {
     const link = document.createElement('a');
     link.href = URL.createObjectURL(result.blob);
@@ -21,10 +22,17 @@ export async function saveDrawing(result, file) {
   // The picked file is replaced only once every byte is written: an interrupted copy leaves it
   // as it was.
   const writable = await file.createWritable();
-  // Handed over whole, the file is copied by the browser itself, not piece by piece through the
-  // page.
-  await writable.write(scratch);
-  await writable.close();
+  const abort = () => writable.abort().catch(() => {});
+  signal.addEventListener('abort', abort);
+  try {
+    // Handed over whole, the file is copied by the browser itself, not piece by piece through
+    // the page.
+    await writable.write(scratch);
+    signal.throwIfAborted();
+    await writable.close();
+  } finally {
+    signal.removeEventListener('abort', abort);
+  }
   await folder.removeEntry(result.scratch);
 }
 
