@@ -63,9 +63,8 @@ try {
           await new Promise((r) => setTimeout(r, 1));
         }
       };
-      await waitFor(() => window.reliefPage.settingsShown !== shown);
-      const frames = window.reliefPage.framesShown;
-      await waitFor(() => window.reliefPage.framesShown !== frames);
+      await waitFor(() => window.reliefPage.settingsShown !== shown &&
+        window.reliefPage.settingsDrawn === window.reliefPage.settingsShown);
       const canvas = document.getElementById('ReliefView1');
       canvas.getContext('webgl2').readPixels(0, 0, 1, 1, 0x1908, 0x1401, new Uint8Array(4));
       return performance.now() - start;

@@ -29,10 +29,10 @@ function prepareExporter() {
 }
 let busy = false;
 /// What scripts driving the page (its tests, the benchmark) wait for.
-window.reliefPage = { get busy() { return busy; }, openCount: 0, framesShown: 0, settingsShown: 0, lastExport: null };
+window.reliefPage = { get busy() { return busy; }, openCount: 0, settingsShown: 0, settingsDrawn: 0, lastExport: null };
 
 const view = new ReliefView($('ReliefView1'), (figures, changed) => {
-  window.reliefPage.framesShown++;
+  window.reliefPage.settingsDrawn = window.reliefPage.settingsShown;
   if (changed) showFigures();
 });
 const figures = { relief: '', exported: '', problems: [], measuring: false, waiting: null };

@@ -6,6 +6,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import {
   kBuild, kFace, openPage, openPicture, setControls, exportDownload, messageText,
 } from './page_fixture.js';
@@ -42,6 +43,17 @@ describe('a new page', () => {
     for (const [id, state] of Object.entries(checked)) assert.equal(await page.isChecked(`#${id}`), state, id);
     assert.equal(await page.getAttribute('#OpenDialog1', 'type'), 'file');
     assert.ok(await page.isDisabled('#MeshStepEdit'));
+  });
+
+  test('its first load transfers at most 2 MB, compressed as a server sends it', () => {
+    // The page stores every one of its files for use without the network on its first visit.
+    const folder = path.join(kBuild, 'web');
+    let bytes = 0;
+    for (const name of fs.readdirSync(folder, { recursive: true })) {
+      const file = path.join(folder, name);
+      if (fs.statSync(file).isFile()) bytes += zlib.gzipSync(fs.readFileSync(file), { level: 9 }).length;
+    }
+    assert.ok(bytes <= 2 * 1024 * 1024, `${bytes} bytes`);
   });
 
   test('a matrix size typed before any picture is refused', async () => {
