@@ -152,6 +152,21 @@ describe('with the face opened', () => {
     await page.uncheck('#CheckBox1');
   });
 
+  const kNoPictures = [
+    { name: 'notes.txt', bytes: Buffer.from('not a picture\n') },
+    { name: 'cut.bmp', bytes: fs.readFileSync(kFace).subarray(0, 600) },
+  ];
+  for (const file of kNoPictures) {
+    test(`${file.name} is refused, naming it, and the picture before stays`, async () => {
+      const { page } = session;
+      await page.setInputFiles('#OpenDialog1', { name: file.name, mimeType: 'application/octet-stream', buffer: file.bytes });
+      assert.match(await messageText(page), new RegExp(file.name.replace('.', '\\.')));
+      await page.waitForFunction(() => !window.reliefPage.busy);
+      assert.equal(await page.inputValue('#Edit1'), 'face.bmp');
+      assert.equal(await page.textContent('#Label2'), '64  x  48  pixel');
+    });
+  }
+
   test('opens a picture dropped on the page', async () => {
     const { page } = session;
     const bytes = fs.readFileSync(kFace).toString('base64');
