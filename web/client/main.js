@@ -290,7 +290,8 @@ async function measure(settings) {
     .catch(() => null);
   if (worker !== pictureWorker) return;
   figures.measuring = false;
-  figures.exported = result ? result.text : '';
+  // What the export would refuse is said in place of its figures.
+  figures.exported = !result ? '' : result.ok ? result.text : result.figures ?? `экспорт: ${result.text}`;
   if (figures.waiting) {
     const next = figures.waiting;
     figures.waiting = null;
