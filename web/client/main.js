@@ -27,6 +27,7 @@ function prepareExporter() {
   }
   exporter = { worker, ready };
 }
+
 let busy = false;
 /// What scripts driving the page (its tests, the benchmark) wait for.
 window.reliefPage = { get busy() { return busy; }, openCount: 0, settingsShown: 0, settingsDrawn: 0, lastExport: null };
@@ -35,7 +36,7 @@ const view = new ReliefView($('ReliefView1'), (figures, changed) => {
   window.reliefPage.settingsDrawn = window.reliefPage.settingsShown;
   if (changed) showFigures();
 });
-const figures = { relief: '', exported: '', problems: [], measuring: false, waiting: null };
+const figures = { exported: '', problems: [], measuring: false, waiting: null };
 
 function settingsFromControls() {
   const mode = document.querySelector('input[name=mode]:checked').value;
