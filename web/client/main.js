@@ -351,6 +351,13 @@ async function Button1Click() {
     const size = await pictureWorker.call(settings.mesh ? 'meshFigures' : 'measureExport', [settings]);
     let file = null;
     if (size.ok && size.bytes >= kDownloadLimit) {
+      // The drawing is written to the page's storage before it is copied out.
+      const storage = await navigator.storage?.estimate?.();
+      if (storage && storage.quota - storage.usage < size.bytes) {
+        await showMessage(await pictureWorker.call('noRoomInStorage',
+          [size.bytes, storage.quota - storage.usage, decimalSeparator()]));
+        return;
+      }
       file = await pickFileFor(size, settings.mesh);
       if (!file) return;
     }

@@ -262,6 +262,17 @@ describe('a drawing too large to download', () => {
     assert.equal(await page.isVisible('#ProgressDialog'), false);
   });
 
+  test('says so, with both sizes, when the browser\'s storage has too little room for it', async () => {
+    const { page } = session;
+    await page.evaluate(() => {
+      window.savedEstimate = navigator.storage.estimate;
+      navigator.storage.estimate = async () => ({ quota: 100_000_000, usage: 0 });
+    });
+    await page.click('#Button1');
+    assert.match(await messageText(page), /^Чертёж займёт 330,\d МБ \(\d+ байт\).* не более 100,0 МБ/);
+    await page.evaluate(() => { navigator.storage.estimate = window.savedEstimate; });
+  });
+
   test('says why and how large where the browser cannot write to a picked file', async () => {
     const { page } = session;
     await page.evaluate(() => { delete window.showSaveFilePicker; window.showSaveFilePicker = undefined; });

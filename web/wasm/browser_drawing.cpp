@@ -43,7 +43,8 @@ class TBrowserDrawing : public TPendingDrawing {
 
 }  // namespace
 
-std::unique_ptr<TPendingDrawing> TBrowserDrawings::Create(const TOutputTarget& output) {
+std::unique_ptr<TPendingDrawing> TBrowserDrawings::Create(const TOutputTarget& output,
+                                                          std::int64_t) {
     return std::make_unique<TBrowserDrawing>(sink_, output.name);
 }
 

@@ -11,11 +11,13 @@ namespace relief::web {
 
 /// Pending drawings written through the page's own object: `write(bytes)` takes each block
 /// and returns an empty text or the reason it could not, `commit()` ends a complete drawing,
-/// `discard()` drops an incomplete one.
+/// `discard()` drops an incomplete one. The page has checked the room for it before the export
+/// started: only the browser knows how much its storage may still take.
 class TBrowserDrawings : public TPendingDrawings {
   public:
     explicit TBrowserDrawings(emscripten::val sink) : sink_(std::move(sink)) {}
-    std::unique_ptr<TPendingDrawing> Create(const TOutputTarget& output) override;
+    std::unique_ptr<TPendingDrawing> Create(const TOutputTarget& output,
+                                            std::int64_t bytes) override;
 
   private:
     emscripten::val sink_;

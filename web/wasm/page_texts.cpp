@@ -113,6 +113,14 @@ std::string TooLargeToDownload(double bytes, std::string separator) {
            "чертёж (масштаб, шаг между строками, шаг сетки).";
 }
 
+std::string NoRoomInStorage(double bytes, double room, std::string separator) {
+    const auto size = static_cast<std::int64_t>(bytes);
+    return "Чертёж займёт " + ByteSize(size, separator) + " (" + std::to_string(size) +
+           " байт), а хранилище браузера, через которое он пишется в файл, примет не более " +
+           ByteSize(static_cast<std::int64_t>(room), separator) +
+           ".\nОсвободите место на диске или уменьшите чертёж.";
+}
+
 val PreviewText(int colorSum, std::string maxDepth, bool convex, std::string separator) {
     const val number = PreviewNumber(colorSum, maxDepth, convex, separator);
     val result = val::object();
@@ -157,6 +165,7 @@ EMSCRIPTEN_BINDINGS(page_texts) {
     emscripten::function("exportSummary", &ExportSummary);
     emscripten::function("outputName", &OutputName);
     emscripten::function("tooLargeToDownload", &TooLargeToDownload);
+    emscripten::function("noRoomInStorage", &NoRoomInStorage);
     emscripten::function("previewText", &PreviewText);
     emscripten::function("meshFigures", &MeshFigures);
 }
