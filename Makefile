@@ -40,7 +40,8 @@ serve-web: web
 test-web:
 	@scripts/install-deps.sh web
 	cd web && npm ci --no-audit --no-fund --silent
-	cd web && RELIEFDXF_BUILD=$(abspath $(BUILD)) node --test --test-concurrency=1 tests/
+	cd web && for tests in tests/*.test.js; do \
+	  echo "== $$tests"; RELIEFDXF_BUILD=$(abspath $(BUILD)) node $$tests || exit 1; done
 
 clean:
 	rm -rf $(BUILD)

@@ -54,6 +54,8 @@ function settingsFromControls() {
     polylines: $('PolylineCheckBox').checked,
     meshStep: $('MeshStepEdit').value,
     meshBase: $('MeshBaseEdit').value,
+    // How many times higher the view draws the heights; null: it picks.
+    exaggeration: $('HeightExaggeration').value === '' ? null : Number($('HeightExaggeration').value),
     separator: decimalSeparator(),
   };
 }
@@ -242,7 +244,10 @@ onEnter($('Edit5'), async () => {
 
 // The relief view and its figures ----------------------------------------------------------------
 
-const kBoxes = { maxDepth: 'Edit2', scale: 'Edit5', matrixHeight: 'Edit4', lineStep: 'Edit6', threshold: 'Edit7' };
+const kBoxes = {
+  maxDepth: 'Edit2', scale: 'Edit5', matrixHeight: 'Edit4', lineStep: 'Edit6', threshold: 'Edit7',
+  meshStep: 'MeshStepEdit', meshBase: 'MeshBaseEdit',
+};
 let viewGeneration = 0;
 
 function reliefActive() {
@@ -287,12 +292,12 @@ async function measure(settings) {
   }
   figures.measuring = true;
   const worker = pictureWorker;
-  const result = await worker.call(settings.mesh ? 'meshFigures' : 'measureExport', [settings])
+  const result = await worker.call(settings.mesh ? 'measureMesh' : 'measureExport', [settings])
     .catch(() => null);
   if (worker !== pictureWorker) return;
   figures.measuring = false;
   // What the export would refuse is said in place of its figures.
-  figures.exported = !result ? '' : result.ok ? result.text : result.figures ?? `экспорт: ${result.text}`;
+  figures.exported = !result ? '' : result.ok ? result.text : result.figures;
   if (figures.waiting) {
     const next = figures.waiting;
     figures.waiting = null;
@@ -311,6 +316,7 @@ async function showFigures() {
 
 for (const id of ['Edit2', 'Edit4', 'Edit5', 'Edit6', 'Edit7', 'MeshStepEdit', 'MeshBaseEdit'])
   $(id).addEventListener('input', refreshRelief);
+$('HeightExaggeration').addEventListener('change', refreshRelief);
 for (const id of ['RadioButton1', 'RadioButton2', 'RadioButton3', 'RadioButton4', 'RadioButton5',
   'MeshRadioButton', 'PolylineCheckBox'])
   $(id).addEventListener('change', () => {
@@ -348,7 +354,7 @@ async function Button1Click() {
   try {
     // Where the drawing goes depends on its size, known before it is written; a large one needs
     // the user's file, picked while the click still counts.
-    const size = await pictureWorker.call(settings.mesh ? 'meshFigures' : 'measureExport', [settings]);
+    const size = await pictureWorker.call(settings.mesh ? 'measureMesh' : 'measureExport', [settings]);
     let file = null;
     if (size.ok && size.bytes >= kDownloadLimit) {
       // The drawing is written to the page's storage before it is copied out.
@@ -382,10 +388,13 @@ async function Button1Click() {
       savedSeconds: (performance.now() - started) / 1000, bytes: result.bytes };
     const seconds = (performance.now() - started) / 1000;
     $('ExportStatus').textContent = await pictureWorker.call('exportSummary',
-      [result.name, result.entities, result.bytes, seconds, decimalSeparator()]);
+      [result.name, result.entities, settings.mesh, result.bytes, seconds, decimalSeparator()]);
     $('ExportStatus').title = result.name;
   } catch (error) {
-    if (!(error instanceof Cancelled) && error.name !== 'AbortError') {
+    if (error instanceof Cancelled || error.name === 'AbortError') {
+      const name = await pictureWorker.call('outputName', [doc.name, settings.mesh]);
+      $('ExportStatus').textContent = await pictureWorker.call('cancelledSummary', [name]);
+    } else {
       progress?.close();
       await showMessage(String(error.message || error));
     }

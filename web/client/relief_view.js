@@ -90,7 +90,7 @@ export class ReliefView {
     };
     this.buffers = {
       surface: gl.createBuffer(), surfaceShade: gl.createBuffer(), surfaceIndex: gl.createBuffer(),
-      lines: gl.createBuffer(), points: gl.createBuffer(),
+      lines: gl.createBuffer(), points: gl.createBuffer(), base: gl.createBuffer(), baseShade: gl.createBuffer(),
     };
   }
 
@@ -239,6 +239,7 @@ export class ReliefView {
     };
     add([xs[0], ys[rows - 1], highZ]);
     add([xs[columns - 1], ys[0], lowZ]);
+    if (view.bottom !== undefined) add([xs[0], ys[0], view.bottom]);
     if (profiles > 0) {
       add([0, grid.pictureHeight - lastProfile, lowZ]);
       add([view.scale * grid.pictureWidth, grid.pictureHeight, highZ]);
@@ -252,6 +253,13 @@ export class ReliefView {
     gl.bufferData(gl.ARRAY_BUFFER, positions, gl.STATIC_DRAW);
     gl.bindBuffer(gl.ARRAY_BUFFER, this.buffers.surfaceShade);
     gl.bufferData(gl.ARRAY_BUFFER, shades, gl.STATIC_DRAW);
+    this.base = view.bottom === undefined ? null : this.baseTriangles(xs, ys, z, view.bottom, lightX, lightY);
+    if (this.base) {
+      gl.bindBuffer(gl.ARRAY_BUFFER, this.buffers.base);
+      gl.bufferData(gl.ARRAY_BUFFER, this.base.positions, gl.STATIC_DRAW);
+      gl.bindBuffer(gl.ARRAY_BUFFER, this.buffers.baseShade);
+      gl.bufferData(gl.ARRAY_BUFFER, this.base.shades, gl.STATIC_DRAW);
+    }
     this.surfacePoints = this.mode === 'bw' ? this.thresholdPoints(xs, ys) : null;
     if (this.surfacePoints) {
       gl.bindBuffer(gl.ARRAY_BUFFER, this.buffers.points);
@@ -285,6 +293,40 @@ export class ReliefView {
     }
     this.indices.set(stride, indices);
     return indices;
+  }
+
+  /// Walls from the surface's edge down to `bottom`, and the bottom: the solid an STL mesh with
+  /// a base closes. Each wall is lit by how far it faces the light.
+  baseTriangles(xs, ys, z, bottom, lightX, lightY) {
+    const columns = xs.length, rows = ys.length;
+    const edge = [];
+    const at = (i, j) => [xs[i], ys[j], z[j * columns + i]];
+    // Round the surface's edge: down the first column, along the last row, up the last column,
+    // back along the first row.
+    for (let j = 0; j < rows; ++j) edge.push(at(0, j));
+    for (let i = 1; i < columns; ++i) edge.push(at(i, rows - 1));
+    for (let j = rows - 2; j >= 0; --j) edge.push(at(columns - 1, j));
+    for (let i = columns - 2; i >= 0; --i) edge.push(at(i, 0));
+    const middle = [(xs[0] + xs[columns - 1]) / 2, (ys[0] + ys[rows - 1]) / 2];
+    const positions = [], shades = [];
+    const corner = (point, shade) => {
+      positions.push(...point);
+      shades.push(shade);
+    };
+    for (let k = 0; k + 1 < edge.length; ++k) {
+      const [a, b] = [edge[k], edge[k + 1]];
+      // The wall faces away from the relief's middle.
+      let nx = b[1] - a[1], ny = a[0] - b[0];
+      const mx = (a[0] + b[0]) / 2 - middle[0], my = (a[1] + b[1]) / 2 - middle[1];
+      if (nx * mx + ny * my < 0) [nx, ny] = [-nx, -ny];
+      const length = Math.hypot(nx, ny) || 1;
+      const shade = 0.3 + 0.7 * Math.max(0, (nx * lightX + ny * lightY) / length);
+      const aLow = [a[0], a[1], bottom], bLow = [b[0], b[1], bottom];
+      for (const point of [a, b, bLow, a, bLow, aLow]) corner(point, shade);
+    }
+    const [x0, x1, y0, y1] = [xs[0], xs[columns - 1], ys[0], ys[rows - 1]];
+    for (const point of [[x0, y0], [x1, y0], [x1, y1], [x0, y0], [x1, y1], [x0, y1]]) corner([...point, bottom], 0.3);
+    return { positions: new Float32Array(positions), shades: new Float32Array(shades) };
   }
 
   /// Each node whose darkest pixel the black-and-white export writes, flat.
@@ -379,6 +421,12 @@ export class ReliefView {
       gl.bufferData(gl.ELEMENT_ARRAY_BUFFER, this.surfaceIndices(stride), gl.STATIC_DRAW);
     }
     gl.drawElements(gl.TRIANGLES, surface.indexCount, gl.UNSIGNED_INT, 0);
+    if (this.base) {
+      this.bindPositions(this.buffers.base);
+      gl.bindBuffer(gl.ARRAY_BUFFER, this.buffers.baseShade);
+      gl.vertexAttribPointer(this.attributes.shade, 1, gl.FLOAT, false, 0, 0);
+      gl.drawArrays(gl.TRIANGLES, 0, this.base.positions.length / 3);
+    }
     gl.disable(gl.POLYGON_OFFSET_FILL);
     gl.disableVertexAttribArray(this.attributes.shade);
     gl.vertexAttrib1f(this.attributes.shade, 1);

@@ -62,6 +62,20 @@ describe('a new page', () => {
     await page.press('#Edit3', 'Enter');
     assert.match(await messageText(page), /^не правильно введен размер!/);
   });
+
+  test('an export before any picture says to open one', async () => {
+    const { page } = session;
+    await page.click('#Button1');
+    assert.match(await messageText(page), /^Рисунок не открыт: откройте его кнопкой «открыть»/);
+  });
+
+  test('a scale that is not a number is said at once, naming its box', async () => {
+    const { page } = session;
+    await page.fill('#Edit5', 'abc');
+    await page.press('#Edit5', 'Enter');
+    assert.match(await messageText(page), /«масштаб».*«abc».*\n.*0,5/s);
+    await page.fill('#Edit5', '1');
+  });
 });
 
 describe('with the face opened', () => {
@@ -127,7 +141,7 @@ describe('with the face opened', () => {
   test('a depth that does not convert marks its box and keeps the last view', async () => {
     const { page } = session;
     await page.fill('#Edit2', 'abc');
-    await page.waitForFunction(() => document.getElementById('ReliefFigures').textContent.includes('не применено, исправьте: МАХ глубина/высота'));
+    await page.waitForFunction(() => document.getElementById('ReliefFigures').textContent.includes('не применено, исправьте: «МАХ глубина/высота»'));
     assert.match(await page.getAttribute('#Edit2', 'class'), /wrong/);
     assert.match(await page.textContent('#ReliefFigures'), /высоты 0 … 10 мм/);
     await page.fill('#Edit2', '50');
@@ -258,7 +272,7 @@ describe('a drawing too large to download', () => {
       return { earlier, scratch };
     });
     assert.deepEqual(left, { earlier: 'an earlier drawing', scratch: 'gone' });
-    assert.equal(await page.textContent('#ExportStatus'), '');
+    assert.equal(await page.textContent('#ExportStatus'), 'Отменено: large+.dxf не записан');
     assert.equal(await page.isVisible('#ProgressDialog'), false);
   });
 

@@ -5,6 +5,7 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -12,7 +13,9 @@
 #include <string>
 
 #include "browser_drawing.h"
+#include "counts.h"
 #include "drawing_size.h"
+#include "error_messages.h"
 #include "errors.h"
 #include "heights.h"
 #include "matrix_sizing.h"
@@ -32,6 +35,9 @@ namespace {
 
 // The template the export copies, embedded in the module.
 const char* const kTemplatePath = "/or.dxf";
+// What failed, as the window's error reports name it.
+const char* const kCommandFailed = "Команда не выполнена";
+const char* const kCountFailed = "Подсчёт не выполнен";
 
 std::optional<TPicture8> picture;
 std::shared_ptr<const TReliefGrid> grid;
@@ -69,22 +75,15 @@ TReliefSettings SettingsFrom(const val& from) {
 
 }  // namespace
 
-/// A failure as the page shows it: `message` for the program's own messages (a box with its
-/// text), `error` for every other (the error report).
-val Failure(std::exception_ptr failure) {
+val Failure(std::exception_ptr failure, std::string_view separator, std::string_view command) {
     val result = val::object();
     result.set("ok", false);
     try {
         std::rethrow_exception(failure);
-    } catch (const TProgramMessage& message) {
-        result.set("kind", std::string("message"));
-        result.set("text", std::string(message.what()));
-    } catch (const std::bad_alloc&) {
-        result.set("kind", std::string("error"));
-        result.set("text", std::string("out of memory"));
     } catch (const std::exception& error) {
-        result.set("kind", std::string("error"));
-        result.set("text", std::string(error.what()));
+        const TErrorText shown = ErrorText(error, separator, command);
+        result.set("kind", std::string(shown.programMessage ? "message" : "error"));
+        result.set("text", shown.text);
     }
     return result;
 }
@@ -123,7 +122,7 @@ val OpenBmp(std::string bytes, std::string name) {
         result.set("other", true);
         return result;
     } catch (...) {
-        return Failure(std::current_exception());
+        return Failure(std::current_exception(), ".", "Рисунок " + name + " не открыт");
     }
 }
 
@@ -143,7 +142,7 @@ val OpenRgba(std::string rgba, int width, int height) {
         grid.reset();
         return Size(*picture);
     } catch (...) {
-        return Failure(std::current_exception());
+        return Failure(std::current_exception(), ".", kCommandFailed);
     }
 }
 
@@ -157,7 +156,7 @@ val OpenRgb(std::string rgb, int width, int height) {
         grid.reset();
         return Size(*picture);
     } catch (...) {
-        return Failure(std::current_exception());
+        return Failure(std::current_exception(), ".", kCommandFailed);
     }
 }
 
@@ -202,55 +201,100 @@ val BuildGrid() {
     return result;
 }
 
-const char* FieldName(TViewField field) {
+const char* FieldName(TSettingField field) {
     switch (field) {
-        case TViewField::vfMaxDepth:
+        case TSettingField::sfMaxDepth:
             return "maxDepth";
-        case TViewField::vfScale:
+        case TSettingField::sfScale:
             return "scale";
-        case TViewField::vfMatrixHeight:
+        case TSettingField::sfMatrixWidth:
+            return "matrixWidth";
+        case TSettingField::sfMatrixHeight:
             return "matrixHeight";
-        case TViewField::vfLineStep:
+        case TSettingField::sfLineStep:
             return "lineStep";
-        case TViewField::vfThreshold:
+        case TSettingField::sfThreshold:
             return "threshold";
+        case TSettingField::sfMeshStep:
+            return "meshStep";
+        case TSettingField::sfMeshBase:
+            return "meshBase";
+        case TSettingField::sfNone:
+            break;
     }
     return "";
 }
 
+}  // namespace
+
+TSettingField FieldNamed(const std::string& name) {
+    for (const TSettingField field :
+         {TSettingField::sfMaxDepth, TSettingField::sfScale, TSettingField::sfMatrixWidth,
+          TSettingField::sfMatrixHeight, TSettingField::sfLineStep, TSettingField::sfThreshold,
+          TSettingField::sfMeshStep, TSettingField::sfMeshBase}) {
+        if (name == FieldName(field))
+            return field;
+    }
+    return TSettingField::sfNone;
+}
+
+namespace {
+
+TMeshOptions MeshOptionsFrom(const val& from, const std::string& separator) {
+    return {ParseMeshStep(Text(from, "meshStep")),
+            ParseMeshBase(Text(from, "meshBase"), separator)};
+}
+
 /// The settings converted as the export converts them, for the view: numbers it draws with,
-/// or the boxes at fault and why.
+/// or the boxes at fault and why (in Russian); with `mesh`, the STL export's own boxes too.
+/// `exaggeration` null: the view picks one.
 val ReadView(val from) {
     const TReliefSettings settings = SettingsFrom(from);
-    const TViewReading reading = ReadViewSettings(settings, picture ? picture->Width() : 0);
+    const int width = picture ? picture->Width() : 0;
+    const int height = picture ? picture->Height() : 0;
+    const TViewReading reading =
+        from["mesh"].as<bool>()
+            ? ReadMeshViewSettings(settings, {Text(from, "meshStep"), Text(from, "meshBase")},
+                                   width, height)
+            : ReadViewSettings(settings, width);
     val result = val::object();
     val problems = val::array();
     for (const TViewProblem& problem : reading.problems) {
         val each = val::object();
         each.set("field", std::string(FieldName(problem.field)));
-        each.set("message", problem.message);
+        each.set("message", problem.text);
         problems.call<void>("push", each);
     }
     result.set("problems", problems);
-    if (!reading.settings)
+    if (!reading.settings || !grid)
         return result;
-    viewSettings = reading.settings;
-    const TViewSettings& view = *reading.settings;
+    TViewSettings view = *reading.settings;
+    view.exaggeration = from["exaggeration"].isNull() ? AutoExaggeration(*grid, view)
+                                                      : from["exaggeration"].as<double>();
+    viewSettings = view;
     const bool flat = view.mode == TExportMode::emThresholdPoints;
     const THeightTable heights(flat ? TFixed4{} : view.maxDepth, view.reliefSign);
+    std::vector<double> drawnHeights(kWhiteSum + 1);
+    for (int sum = 0; sum <= kWhiteSum; ++sum)
+        drawnHeights[static_cast<std::size_t>(sum)] = heights[sum] * view.exaggeration;
     val drawn = val::object();
     drawn.set("scale", view.scale.ToDouble());
     drawn.set("lineStep", view.lineStep);
     drawn.set("lastProfileBound", view.matrixHeight.LargestDoubleNotAbove());
     drawn.set("threshold", static_cast<double>(view.threshold));
-    drawn.set("heights", Copy(&heights[0], kWhiteSum + 1));
+    drawn.set("heights", Copy(drawnHeights.data(), drawnHeights.size()));
+    // A closed mesh's bottom lies its base below the lowest level any colour gives.
+    if (view.mesh && view.mesh->base) {
+        drawn.set("bottom",
+                  (std::min(heights[0], heights[kWhiteSum]) - view.mesh->base->ToDouble()) *
+                      view.exaggeration);
+    }
     result.set("view", drawn);
     return result;
 }
 
 }  // namespace
 
-/// The line of figures under the view for the last settings ReadView could draw.
 std::string ReliefFiguresText(double profiles, double profileEvery, double lastProfile,
                               std::string separator) {
     if (!grid || !viewSettings)
@@ -262,12 +306,27 @@ std::string ReliefFiguresText(double profiles, double profileEvery, double lastP
     return ReliefFigures(*grid, *viewSettings, frame, separator);
 }
 
+std::vector<TDrawingWarning> ViewWarnings() {
+    if (!grid || !viewSettings)
+        return {};
+    return DrawingWarnings(*viewSettings, grid->DarkestSum());
+}
+
 namespace {
+
+/// A failure of a count, as the figures under the view say it: on one line.
+val CountFailure(std::exception_ptr failure, const std::string& separator) {
+    val result = Failure(failure, separator, kCountFailed);
+    std::string text = "экспорт: " + result["text"].as<std::string>();
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    result.set("figures", text);
+    return result;
+}
 
 /// What the export of these settings would write: its figures and its size in bytes.
 val MeasureExport(val from) {
+    const TReliefSettings settings = SettingsFrom(from);
     try {
-        const TReliefSettings settings = SettingsFrom(from);
         const TPicture8 none;
         const TPicture8& shown = picture ? *picture : none;
         const TDrawingSize size = MeasureDrawing(settings, shown, shown.Width(), shown.Height(),
@@ -278,41 +337,32 @@ val MeasureExport(val from) {
                                          settings.decimalSeparator, settings.geometry));
         return result;
     } catch (...) {
-        return Failure(std::current_exception());
+        return CountFailure(std::current_exception(), settings.decimalSeparator);
     }
 }
 
-TMeshOptions MeshOptionsFrom(const val& from, const std::string& separator) {
-    return {ParseMeshStep(Text(from, "meshStep")),
-            ParseMeshBase(Text(from, "meshBase"), separator)};
-}
-
-}  // namespace
-
-/// What the mesh export of these settings would write: triangles and bytes.
+/// What the mesh export of these settings would write: its triangles and bytes.
 val MeasureMesh(val from) {
+    const std::string separator = Text(from, "separator");
     try {
-        const std::string separator = Text(from, "separator");
-        const TMeshOptions options = MeshOptionsFrom(from, separator);
-        const std::uint64_t triangles = MeshTriangleCount(picture ? picture->Width() : 0,
-                                                          picture ? picture->Height() : 0, options);
+        const std::uint64_t triangles =
+            MeshTriangleCount(picture ? picture->Width() : 0, picture ? picture->Height() : 0,
+                              MeshOptionsFrom(from, separator));
+        const std::int64_t bytes = StlFileBytes(triangles);
         val result = Success();
-        result.set("triangles", static_cast<double>(triangles));
-        result.set("bytes", static_cast<double>(StlFileBytes(triangles)));
-        result.set("size", ByteSize(StlFileBytes(triangles), separator));
+        result.set("bytes", static_cast<double>(bytes));
+        result.set("text", MeshFigures(triangles, bytes, separator));
         return result;
     } catch (...) {
-        return Failure(std::current_exception());
+        return CountFailure(std::current_exception(), separator);
     }
 }
-
-namespace {
 
 /// Writes the drawing (or with `mesh` set, the STL mesh) of the picture through `sink`,
 /// telling `report` how far it has come; named after `pictureName`.
 val Export(val from, bool mesh, std::string pictureName, val sink, val report) {
+    const TReliefSettings settings = SettingsFrom(from);
     try {
-        const TReliefSettings settings = SettingsFrom(from);
         const TPicture8 none;
         const TPicture8& shown = picture ? *picture : none;
         TBrowserDrawings drawings(sink);
@@ -335,7 +385,7 @@ val Export(val from, bool mesh, std::string pictureName, val sink, val report) {
         result.set("bytes", static_cast<double>(written.bytes));
         return result;
     } catch (...) {
-        return Failure(std::current_exception());
+        return Failure(std::current_exception(), settings.decimalSeparator, kCommandFailed);
     }
 }
 
@@ -353,7 +403,7 @@ val ScaleForSide(std::string side, int pixels, std::string separator) {
         result.set("scale", ScaleForMatrixSide(side, pixels, separator));
         return result;
     } catch (...) {
-        return Failure(std::current_exception());
+        return Failure(std::current_exception(), separator, kCommandFailed);
     }
 }
 
@@ -363,7 +413,7 @@ val CheckScale(std::string scale, std::string separator) {
         ParseFixed4(TSettingField::sfScale, scale, separator);
         return Success();
     } catch (...) {
-        return Failure(std::current_exception());
+        return Failure(std::current_exception(), separator, kCommandFailed);
     }
 }
 
@@ -377,7 +427,7 @@ val PreviewNumber(int colorSum, std::string maxDepth, bool convex, std::string s
         result.set("height", FormatGeneral(PreviewHeight(colorSum, depth, convex), separator));
         return result;
     } catch (...) {
-        return Failure(std::current_exception());
+        return Failure(std::current_exception(), separator, kCommandFailed);
     }
 }
 
