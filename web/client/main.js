@@ -327,6 +327,8 @@ for (const id of ['RadioButton1', 'RadioButton2', 'RadioButton3', 'RadioButton4'
 /// Each mode's own settings can be changed only while the mode is chosen.
 function enableModeSettings() {
   $('PolylineCheckBox').disabled = !$('RadioButton3').checked;
+  // Both point exports check the threshold, so it stays open to correction in both.
+  $('Edit7').disabled = !$('RadioButton4').checked && !$('RadioButton5').checked;
   $('MeshBaseEdit').disabled = !$('MeshRadioButton').checked;
   $('MeshStepEdit').disabled = !$('MeshRadioButton').checked;
 }

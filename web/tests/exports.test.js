@@ -13,8 +13,8 @@ const kCli = path.join(kBuild, 'cli/reliefdxf-cli');
 // with a point.
 // In this order: a mode's own boxes are open while it is chosen.
 const kDefaults = {
-  MeshRadioButton: true, MeshBaseEdit: '', MeshStepEdit: '1', RadioButton3: true, PolylineCheckBox: false,
-  Edit2: '50', Edit6: '1', Edit7: '750', RadioButton2: true,
+  MeshRadioButton: true, MeshBaseEdit: '', MeshStepEdit: '1', RadioButton5: true, Edit7: '750',
+  RadioButton3: true, PolylineCheckBox: false, Edit2: '50', Edit6: '1', RadioButton2: true,
 };
 // Ties between two pixel rows that only extended arithmetic settles as the command line does.
 const kTie = 'the profile row at a tie needs the extended arithmetic the command line has';

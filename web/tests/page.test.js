@@ -42,7 +42,7 @@ describe('a new page', () => {
     const checked = { RadioButton2: true, RadioButton1: false, RadioButton3: true, RadioButton4: false, RadioButton5: false, MeshRadioButton: false, CheckBox1: false, PolylineCheckBox: false };
     for (const [id, state] of Object.entries(checked)) assert.equal(await page.isChecked(`#${id}`), state, id);
     assert.equal(await page.getAttribute('#OpenDialog1', 'type'), 'file');
-    assert.ok(await page.isDisabled('#MeshStepEdit'));
+    for (const id of ['MeshStepEdit', 'MeshBaseEdit', 'Edit7']) assert.ok(await page.isDisabled(`#${id}`), id);
   });
 
   test('its first load transfers at most 2 MB, compressed as a server sends it', () => {
@@ -101,14 +101,14 @@ describe('with the face opened', () => {
   for (const bad of kBadValues) {
     test(`${bad.name} gets its message and writes nothing`, async () => {
       const { page } = session;
-      await setControls(page, { RadioButton3: true, Edit5: '1', Edit7: '750', ...bad.controls });
+      await setControls(page, { RadioButton5: true, Edit7: '750', RadioButton3: true, Edit5: '1', ...bad.controls });
       let downloaded = false;
       page.once('download', () => { downloaded = true; });
       await page.click('#Button1');
       assert.match(await messageText(page), bad.message);
       await page.waitForFunction(() => !window.reliefPage.busy);
       assert.equal(downloaded, false);
-      await setControls(page, { RadioButton3: true, Edit5: '1', Edit7: '750' });
+      await setControls(page, { RadioButton5: true, Edit7: '750', RadioButton3: true, Edit5: '1' });
     });
   }
 
