@@ -52,6 +52,7 @@ function settingsFromControls() {
     mode: mode === 'mesh' ? 'points' : mode,
     mesh: mode === 'mesh',
     polylines: $('PolylineCheckBox').checked,
+    trueGeometry: $('TrueGeometryCheckBox').checked,
     meshStep: $('MeshStepEdit').value,
     meshBase: $('MeshBaseEdit').value,
     // How many times higher the view draws the heights; null: it picks.
@@ -318,7 +319,7 @@ for (const id of ['Edit2', 'Edit4', 'Edit5', 'Edit6', 'Edit7', 'MeshStepEdit', '
   $(id).addEventListener('input', refreshRelief);
 $('HeightExaggeration').addEventListener('change', refreshRelief);
 for (const id of ['RadioButton1', 'RadioButton2', 'RadioButton3', 'RadioButton4', 'RadioButton5',
-  'MeshRadioButton', 'PolylineCheckBox'])
+  'MeshRadioButton', 'PolylineCheckBox', 'TrueGeometryCheckBox'])
   $(id).addEventListener('change', () => {
     enableModeSettings();
     refreshRelief();

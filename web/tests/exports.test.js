@@ -14,7 +14,8 @@ const kCli = path.join(kBuild, 'cli/reliefdxf-cli');
 // In this order: a mode's own boxes are open while it is chosen.
 const kDefaults = {
   MeshRadioButton: true, MeshBaseEdit: '', MeshStepEdit: '1', RadioButton5: true, Edit7: '750',
-  RadioButton3: true, PolylineCheckBox: false, Edit2: '50', Edit6: '1', RadioButton2: true,
+  RadioButton3: true, PolylineCheckBox: false, TrueGeometryCheckBox: false, Edit2: '50', Edit6: '1',
+  RadioButton2: true,
 };
 // Ties between two pixel rows that only extended arithmetic settles as the command line does.
 const kTie = 'the profile row at a tie needs the extended arithmetic the command line has';
@@ -39,6 +40,12 @@ const kCases = [
     page: { MeshRadioButton: true, MeshBaseEdit: '5', MeshStepEdit: '2' }, mesh: ['--mesh-base', '5', '--mesh-step', '2'] },
   { name: 'face, STL, concave, scale 2', picture: kFace, scale: '2', page: { MeshRadioButton: true, RadioButton1: true },
     mesh: ['--concave', '--scale', '2'] },
+  { name: 'face, true geometry, polylines, scale 0,56', picture: kFace, scale: '0,56',
+    page: { TrueGeometryCheckBox: true, PolylineCheckBox: true }, cli: ['--true-geometry', '--geometry', 'polyline', '--scale', '0.56'] },
+  { name: 'face, true geometry, points, scale 2', picture: kFace, scale: '2',
+    page: { TrueGeometryCheckBox: true, RadioButton4: true }, cli: ['--true-geometry', '--mode', 'points', '--scale', '2'] },
+  { name: 'face, true geometry, STL, base 5', picture: kFace,
+    page: { TrueGeometryCheckBox: true, MeshRadioButton: true, MeshBaseEdit: '5' }, mesh: ['--true-geometry', '--mesh-base', '5'] },
   { name: 'PNG with alpha, lines', picture: kSky, page: {}, cli: [] },
   { name: 'PNG with alpha, points', picture: kSky, page: { RadioButton4: true }, cli: ['--mode', 'points'] },
   { name: 'PNG with alpha, STL, base 2,5', picture: kSky, page: { MeshRadioButton: true, MeshBaseEdit: '2,5' },

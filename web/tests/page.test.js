@@ -101,7 +101,8 @@ describe('with the face opened', () => {
   for (const bad of kBadValues) {
     test(`${bad.name} gets its message and writes nothing`, async () => {
       const { page } = session;
-      await setControls(page, { RadioButton5: true, Edit7: '750', RadioButton3: true, Edit5: '1', ...bad.controls });
+      await setControls(page, { RadioButton5: true, Edit7: '750', RadioButton3: true, Edit5: '1' });
+      await setControls(page, bad.controls);
       let downloaded = false;
       page.once('download', () => { downloaded = true; });
       await page.click('#Button1');

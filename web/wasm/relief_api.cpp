@@ -69,6 +69,7 @@ TReliefSettings SettingsFrom(const val& from) {
                                      : TExportMode::emLineProfiles;
     if (from["polylines"].as<bool>())
         settings.geometry = TProfileGeometry::pgPolylines;
+    settings.trueGeometry = from["trueGeometry"].as<bool>();
     settings.decimalSeparator = Text(from, "separator");
     return settings;
 }
