@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "counts.h"
 #include "error_messages.h"
 #include "export_messages.h"
@@ -37,6 +39,31 @@ TEST(ExportSummaryTest, CountsSizesAndTimesInRussian) {
                   c.shown);
     }
     EXPECT_EQ(CancelledExportSummary("a+.dxf"), "Отменено: a+.dxf не записан");
+}
+
+// The progress window's line, shared by the window and the page.
+TEST(ExportProgressTextTest, SaysWhatIsWrittenOfTheWholeAndTheTimeLeft) {
+    struct TCase {
+        std::int64_t bytes;
+        std::optional<std::int64_t> whole;
+        double fraction;
+        double elapsed;
+        const char* shown;
+        const char* separator = ",";
+    };
+    const TCase cases[] = {
+        {12'345'678, 45'600'000, 0.27, 24.2, "Записано 12,3 МБ из 45,6 МБ, осталось около 1:05"},
+        {0, std::nullopt, 0.0, 0.1, "Записано 0,0 МБ"},
+        // Too early to say how long the rest takes.
+        {1'000'000, 90'000'000, 0.01, 1, "Записано 1,0 МБ из 90,0 МБ"},
+        {2'500'000'000, 5'000'000'000, 0.5, 3600,
+         "Записано 2500.0 МБ из 5000.0 МБ, осталось около 60:00", "."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(ExportProgressText(c.bytes, c.whole, c.fraction, c.elapsed, c.separator),
+                  c.shown);
+    }
 }
 
 TEST(CountsTest, SizesAndDecimalsWithTheSeparatorGiven) {

@@ -5,21 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "export_messages.h"
+
 namespace relief::ui {
 
 namespace {
 
 // Often enough to repaint smoothly, rarely enough to cost nothing beside the export.
 constexpr auto kPumpInterval = std::chrono::milliseconds(50);
-
-QString Duration(double seconds) {
-    const long total = std::lround(seconds);
-    return QStringLiteral("%1:%2").arg(total / 60).arg(total % 60, 2, 10, QLatin1Char('0'));
-}
-
-QString Megabytes(std::int64_t bytes) {
-    return QLocale().toString(static_cast<double>(bytes) / 1e6, 'f', 1) + QStringLiteral(" МБ");
-}
 
 }  // namespace
 
@@ -37,17 +30,14 @@ void TLongTask::Advance(double fraction, std::int64_t bytesWritten) {
     fraction = std::clamp(fraction, 0.0, 1.0);
     const double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    QString text = QStringLiteral("Записано %1").arg(Megabytes(bytesWritten));
-    if (expectedBytes_)
-        text += QStringLiteral(" из %1").arg(Megabytes(*expectedBytes_));
-    if (const std::optional<double> left = SecondsLeft(fraction, elapsed))
-        text += QStringLiteral(", осталось около %1").arg(Duration(*left));
-    Pump(fraction, text);
+    Pump(fraction,
+         QString::fromStdString(ExportProgressText(bytesWritten, expectedBytes_, fraction, elapsed,
+                                                   QLocale().decimalPoint().toStdString())));
 }
 
 void TLongTask::Wait(double fraction) {
     if (Due())
-        Pump(std::min(fraction, 1.0), QStringLiteral("Чтение рисунка..."));
+        Pump(std::min(fraction, 1.0), QString::fromUtf8(kReadingPictureText));
 }
 
 bool TLongTask::Due() {

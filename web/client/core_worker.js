@@ -9,7 +9,6 @@ export class CoreWorker {
     this.worker.onmessage = ({ data }) => {
       const call = this.pending.get(data.id);
       if (!call) return;
-      if ('expect' in data) return call.onExpect?.(data.expect);
       if ('progress' in data) return call.onProgress?.(data.progress);
       this.pending.delete(data.id);
       if ('failure' in data) call.reject(new Error(data.failure));

@@ -84,8 +84,6 @@ function showNumber(box, text) {
 /// A progress window for a task, opened once the task has run a while; `onCancel` stops it.
 function progressWindow(title, onCancel, text = '') {
   const dialog = $('ProgressDialog');
-  const started = performance.now();
-  let expected = null;
   $('ProgressTitle').textContent = title;
   $('ProgressBar').removeAttribute('value');
   $('ProgressText').textContent = text;
@@ -98,11 +96,9 @@ function progressWindow(title, onCancel, text = '') {
   };
   dialog.addEventListener('cancel', onEscape);
   return {
-    expect(bytes) { expected = bytes; },
-    advance({ fraction, bytes }) {
+    advance({ fraction, text }) {
       $('ProgressBar').value = fraction;
-      const elapsed = (performance.now() - started) / 1000;
-      $('ProgressText').textContent = progressText(bytes, expected, fraction, elapsed);
+      $('ProgressText').textContent = text;
     },
     /// The drawing is complete and being copied into the picked file.
     copying() {
@@ -118,20 +114,6 @@ function progressWindow(title, onCancel, text = '') {
   };
 }
 
-function megabytes(bytes) {
-  return (bytes / 1e6).toFixed(1).replace('.', decimalSeparator()) + ' МБ';
-}
-
-function progressText(bytes, expected, fraction, elapsed) {
-  let text = `Записано ${megabytes(bytes)}`;
-  if (expected !== null) text += ` из ${megabytes(expected)}`;
-  if (fraction > 0.02) {
-    const left = Math.round(elapsed * (1 - fraction) / fraction);
-    text += `, осталось около ${Math.floor(left / 60)}:${String(left % 60).padStart(2, '0')}`;
-  }
-  return text;
-}
-
 // Opening a picture ---------------------------------------------------------------------------
 
 /// Loads the file in a worker of its own: the picture before stays, with its worker, until
@@ -142,7 +124,7 @@ async function openPicture(file) {
   const loader = new CoreWorker();
   // The worker reads the picture to its end in one call: a busy bar, and no share read.
   const progress = progressWindow('Открытие рисунка', () => loader.terminate(new Cancelled()),
-    'Чтение рисунка...');
+    await pictureWorker.call('readingPictureText'));
   try {
     let opened = await loader.call('openFile', [file]);
     if (!opened.ok && opened.other) {
@@ -378,7 +360,7 @@ async function Button1Click() {
     await ready;
     const result = await worker.call('exportDrawing',
       [settings, settings.mesh, doc.name, size.ok ? size.bytes : 0],
-      { onExpect: (bytes) => progress.expect(bytes), onProgress: (p) => progress.advance(p) });
+      { onProgress: (p) => progress.advance(p) });
     if (!result.ok) {
       progress.close();
       await showFailure(result);

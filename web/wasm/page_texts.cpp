@@ -3,6 +3,8 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,20 @@ std::string Summary(std::string name, double count, bool mesh, double bytes, dou
                          static_cast<std::int64_t>(bytes), seconds, separator);
 }
 
+/// The progress window's line; a negative `drawingBytes` while the whole is not known yet.
+std::string ProgressText(double bytesWritten, double drawingBytes, double fraction,
+                         double elapsedSeconds, std::string separator) {
+    std::optional<std::int64_t> whole;
+    if (drawingBytes >= 0)
+        whole = static_cast<std::int64_t>(drawingBytes);
+    return ExportProgressText(static_cast<std::int64_t>(bytesWritten), whole, fraction,
+                              elapsedSeconds, separator);
+}
+
+std::string ReadingPictureText() {
+    return kReadingPictureText;
+}
+
 std::string CancelledSummary(std::string name) {
     return CancelledExportSummary(name);
 }
@@ -104,6 +120,8 @@ EMSCRIPTEN_BINDINGS(page_texts) {
     emscripten::function("figureLines", &FigureLines);
     emscripten::function("exportSummary", &Summary);
     emscripten::function("cancelledSummary", &CancelledSummary);
+    emscripten::function("progressText", &ProgressText);
+    emscripten::function("readingPictureText", &ReadingPictureText);
     emscripten::function("outputName", &OutputName);
     emscripten::function("tooLargeToDownload", &TooLargeToDownload);
     emscripten::function("noRoomInStorage", &NoRoomInStorage);

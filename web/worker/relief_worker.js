@@ -61,16 +61,20 @@ async function scratchFileSink(name) {
   };
 }
 
-/// Tells the page how far the export has come, a few times a second at most.
-function progressReport(id) {
+/// Tells the page how far the export has come, in the window's words, a few times a second at
+/// most.
+function progressReport(relief, id, separator) {
+  const started = performance.now();
   let last = 0;
+  let whole = -1;
   return {
-    expect(bytes) { postMessage({ id, expect: bytes }); },
+    expect(bytes) { whole = bytes; },
     advance(fraction, bytes) {
       const now = performance.now();
       if (now - last < 100) return;
       last = now;
-      postMessage({ id, progress: { fraction, bytes } });
+      const text = relief.progressText(bytes, whole, fraction, (now - started) / 1000, separator);
+      postMessage({ id, progress: { fraction, text } });
     },
   };
 }
@@ -86,7 +90,8 @@ const calls = {
     const relief = await core;
     const sink = bytes < kDownloadLimit ? memorySink()
       : await scratchFileSink(`${Date.now()}-${Math.random().toString(36).slice(2)}`);
-    const result = relief.exportDrawing(settings, mesh, pictureName, sink, progressReport(id));
+    const result = relief.exportDrawing(settings, mesh, pictureName, sink,
+      progressReport(relief, id, settings.separator));
     return result.ok ? { ...result, ...sink.result() } : result;
   },
 };
