@@ -75,7 +75,8 @@ void TimeRendering(const TPicture8& picture, int repeat) {
             // Profiles one pixel apart down to the picture's height, as the window sets them.
             const TReliefSettings settings{.matrixHeight = std::to_string(picture.Height()),
                                            .mode = mode.mode};
-            const TViewReading reading = ReadViewSettings(settings, picture.Width());
+            const TViewReading reading =
+                ReadViewSettings(settings, picture.Width(), picture.Height());
             // Kept from frame to frame, as the window keeps them.
             TRenderBuffers buffers;
             const double seconds = MedianSeconds(repeat, [&] {

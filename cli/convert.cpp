@@ -92,9 +92,9 @@ const char* WarningText(TDrawingWarning warning) {
 /// What is doubtful about the drawing `output` of `entities` written with `settings`, as the
 /// window's relief view warns of it.
 std::vector<std::string> DrawingWarningLines(const std::string& output,
-                                             const TReliefSettings& settings, int pictureWidth,
-                                             std::int64_t entities) {
-    const TViewReading reading = ReadViewSettings(settings, pictureWidth);
+                                             const TReliefSettings& settings,
+                                             const TPicture8& picture, std::int64_t entities) {
+    const TViewReading reading = ReadViewSettings(settings, picture.Width(), picture.Height());
     if (!reading.settings)
         return {};
     // No point written means no pixel, the white border's included, was darker than the
@@ -152,7 +152,7 @@ TConversionOutcome ConvertPicture(const TCliRequest& request, const std::string&
                       &arriving.Arrival());
         return {kExitSuccess,
                 output + ": " + std::to_string(result.entities) + " entities" + viewReport,
-                DrawingWarningLines(output, settings, picture.Width(), result.entities)};
+                DrawingWarningLines(output, settings, picture, result.entities)};
     } catch (const TProgramMessage& message) {
         if (const TConversionError* cause = message.Cause())
             return {kExitProgramMessage, message.what() + std::string("\n") + NamingOption(*cause)};

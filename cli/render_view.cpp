@@ -1,6 +1,7 @@
 #include "render_view.h"
 
-#include "errors.h"
+#include <exception>
+
 #include "frame_image.h"
 #include "relief_grid.h"
 #include "relief_render.h"
@@ -10,13 +11,10 @@ namespace relief::cli {
 
 std::string RenderPictureView(const TRenderRequest& render, const std::string& path,
                               const TPicture8& picture, const TReliefSettings& settings) {
-    const TViewReading reading = ReadViewSettings(settings, picture.Width());
-    if (!reading.settings) {
-        const TViewProblem& first = reading.problems.front();
-        if (first.programMessage)
-            throw TProgramMessage(first.message);
-        throw TConversionError(first.message);
-    }
+    const TViewReading reading = ReadViewSettings(settings, picture.Width(), picture.Height());
+    // The export's own error, naming its setting as the export's report does.
+    if (!reading.settings)
+        std::rethrow_exception(reading.problems.front().error);
     const TReliefGrid grid(picture);
     const TReliefFrame frame =
         RenderRelief(grid, *reading.settings, render.angles, render.width, render.height);

@@ -25,8 +25,8 @@ TPicture8 SquarePicture(int side, int square) {
     return picture;
 }
 
-TViewSettings Converted(const TReliefSettings& settings, int pictureWidth) {
-    const TViewReading reading = ReadViewSettings(settings, pictureWidth);
+TViewSettings Converted(const TReliefSettings& settings, int pictureWidth, int pictureHeight) {
+    const TViewReading reading = ReadViewSettings(settings, pictureWidth, pictureHeight);
     EXPECT_TRUE(reading.problems.empty()) << reading.problems.front().message;
     return reading.settings.value_or(TViewSettings{});
 }
@@ -111,7 +111,7 @@ TEST_P(ReliefDirectionTest, ABlackSquareRisesWhenConvexAndSinksWhenConcave) {
                                               .matrixHeight = "32",
                                               .concave = GetParam().concave,
                                               .mode = TExportMode::emPixelPoints},
-                                             picture.Width());
+                                             picture.Width(), picture.Height());
     const TReliefFrame frame = RenderRelief(grid, settings, kFromAbove, 320, 320);
 
     // From above, higher ground is drawn lighter; the light falls from the picture's top, so
@@ -147,8 +147,8 @@ TEST(ReliefRenderTest, ProfilesLieOneStepApartAndThinOutWhenCrowded) {
     };
     for (const TCase& row : {TCase{"10", 5}, TCase{"5", 9}, TCase{"4", 11}}) {
         SCOPED_TRACE(row.step);
-        const TViewSettings settings =
-            Converted({.matrixHeight = "40", .lineStep = row.step}, picture.Width());
+        const TViewSettings settings = Converted({.matrixHeight = "40", .lineStep = row.step},
+                                                 picture.Width(), picture.Height());
         const TReliefFrame frame = RenderRelief(grid, settings, kFromAbove, 400, 400);
         EXPECT_EQ(frame.profiles, row.profiles);
         EXPECT_EQ(frame.profileEvery, 1);
@@ -160,7 +160,7 @@ TEST(ReliefRenderTest, ProfilesLieOneStepApartAndThinOutWhenCrowded) {
     }
 
     const TViewSettings crowded =
-        Converted({.matrixHeight = "40", .lineStep = "0.1"}, picture.Width());
+        Converted({.matrixHeight = "40", .lineStep = "0.1"}, picture.Width(), picture.Height());
     const TReliefFrame frame = RenderRelief(grid, crowded, kFromAbove, 200, 200);
     // 0.1 added up 400 times passes 40 by its rounding, as in the export.
     EXPECT_EQ(frame.profiles, 400);
@@ -182,8 +182,9 @@ TEST(ReliefRenderTest, ThresholdPointsAreDrawnWhereTheExportWritesThem) {
     for (const TCase& row :
          {TCase{"750", true, false}, TCase{"0", false, false}, TCase{"766", true, true}}) {
         SCOPED_TRACE(row.threshold);
-        const TViewSettings settings = Converted(
-            {.threshold = row.threshold, .mode = TExportMode::emThresholdPoints}, picture.Width());
+        const TViewSettings settings =
+            Converted({.threshold = row.threshold, .mode = TExportMode::emThresholdPoints},
+                      picture.Width(), picture.Height());
         const TReliefFrame frame = RenderRelief(grid, settings, kFromAbove, 320, 320);
         // Ink is near black; the paper under the points is near white.
         EXPECT_EQ(Brightness(frame, 160, 160) < 200, row.squareInked);
@@ -192,7 +193,7 @@ TEST(ReliefRenderTest, ThresholdPointsAreDrawnWhereTheExportWritesThem) {
 }
 
 TEST(ReliefRenderTest, EmptyPicturesAndSizesGiveBackgroundOrNothing) {
-    const TViewSettings settings = Converted({.matrixHeight = "0"}, 0);
+    const TViewSettings settings = Converted({.matrixHeight = "0"}, 0, 0);
     const TReliefFrame empty = RenderRelief(TReliefGrid(TPicture8()), settings, {}, 10, 8);
     EXPECT_EQ(empty.pixels.size(), 80u);
     EXPECT_EQ(std::count(empty.pixels.begin(), empty.pixels.end(), empty.pixels[0]), 80);
@@ -234,7 +235,7 @@ TEST(ViewSettingsTest, MarksEachBoxTheExportOfTheModeWouldRefuse) {
     };
     for (const TCase& row : cases) {
         SCOPED_TRACE(row.name);
-        const TViewReading reading = ReadViewSettings(row.settings, 64);
+        const TViewReading reading = ReadViewSettings(row.settings, 64, 48);
         std::vector<TSettingField> wrong;
         for (const TViewProblem& problem : reading.problems)
             wrong.push_back(problem.field);
@@ -251,7 +252,7 @@ TEST(ViewFiguresTest, SaysWhatTheMatrixSpansAndWhatTheExportWrites) {
     TReliefFrame frame;
     frame.profiles = 3;
     frame.lastProfile = 2;
-    const TViewSettings convex = Converted({.matrixHeight = "2"}, 2);
+    const TViewSettings convex = Converted({.matrixHeight = "2"}, 2, 2);
     EXPECT_EQ(ReliefFigures(face, convex, frame, ","),
               "матрица 2 x 2 мм, высоты 0 … 50 мм\nпрофилей 3");
     frame.profileEvery = 4;
@@ -260,10 +261,10 @@ TEST(ViewFiguresTest, SaysWhatTheMatrixSpansAndWhatTheExportWrites) {
                                              .matrixHeight = "2",
                                              .concave = true,
                                              .decimalSeparator = ","},
-                                            2);
+                                            2, 2);
     EXPECT_EQ(ReliefFigures(face, concave, frame, ","),
               "матрица 1 x 2 мм, высоты -2,5 … 0 мм\nпрофилей 3 (показан каждый 4-й)");
-    const TViewSettings flat = Converted({.mode = TExportMode::emThresholdPoints}, 2);
+    const TViewSettings flat = Converted({.mode = TExportMode::emThresholdPoints}, 2, 2);
     EXPECT_EQ(ReliefFigures(face, flat, frame, ","), "матрица 2 x 2 мм, точки плоские");
 
     EXPECT_EQ(ExportFigures(TExportMode::emLineProfiles, 1203, 79186, true, ","),

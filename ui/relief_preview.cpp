@@ -81,6 +81,7 @@ void TReliefPreview::SetPicture(const TPicture8* picture, int pictureWidth, int 
     measuring_ = false;
     measureWaiting_.reset();
     exportFigures_.clear();
+    drawingBox_.reset();
     view_.Clear();
     building_ = picture_ != nullptr;
     ShowFigures();
@@ -122,10 +123,11 @@ void TReliefPreview::Refresh() {
         return;
     }
     TViewRequest request = readRequest_();
-    TViewReading reading = request.mesh
-                               ? ReadMeshViewSettings(request.settings, *request.mesh,
-                                                      grid_->PictureWidth(), grid_->PictureHeight())
-                               : ReadViewSettings(request.settings, grid_->PictureWidth());
+    TViewReading reading =
+        request.mesh
+            ? ReadMeshViewSettings(request.settings, *request.mesh, grid_->PictureWidth(),
+                                   grid_->PictureHeight())
+            : ReadViewSettings(request.settings, grid_->PictureWidth(), grid_->PictureHeight());
     MarkBoxes(reading.problems);
     problems_ = std::move(reading.problems);
     if (reading.settings) {
@@ -156,28 +158,35 @@ void TReliefPreview::Measure(TReliefSettings settings) {
     picturePool_.start([this, settings = std::move(settings), picture = picture_,
                         width = pictureWidth_, height = pictureHeight_, generation = generation_] {
         std::string text;
+        std::optional<TDrawingBox> box;
         try {
             const TDrawingSize size =
-                MeasureDrawing(settings, *picture, width, height, TemplateCopyBytes(templatePath_));
+                MeasureDrawing(settings, *picture, width, height, TemplateCopySize(templatePath_));
             text = ExportFigures(settings.mode, size.entities, size.bytes, size.exact,
                                  settings.decimalSeparator, settings.geometry);
+            if (settings.trueGeometry)
+                box = size.box;
         } catch (const std::exception& error) {
             text = "экспорт: " +
                    OneLine(ErrorText(error, settings.decimalSeparator, "Подсчёт не выполнен").text);
         }
         QMetaObject::invokeMethod(
-            this, [this, text, generation] { Measured(text, generation); }, Qt::QueuedConnection);
+            this, [this, text, box, generation] { Measured(text, box, generation); },
+            Qt::QueuedConnection);
     });
 }
 
-void TReliefPreview::Measured(const std::string& text, std::uint64_t generation) {
+void TReliefPreview::Measured(const std::string& text, const std::optional<TDrawingBox>& box,
+                              std::uint64_t generation) {
     // A count for the picture before: SetPicture has already set all of this afresh.
     if (generation != generation_)
         return;
     measuring_ = false;
     // A mesh chosen meanwhile has its own figures.
-    if (!drawn_ || !drawn_->mesh)
+    if (!drawn_ || !drawn_->mesh) {
         exportFigures_ = text;
+        drawingBox_ = box;
+    }
     if (measureWaiting_) {
         TReliefSettings next = std::move(*measureWaiting_);
         measureWaiting_.reset();
@@ -220,7 +229,8 @@ void TReliefPreview::ShowFigures() {
     frame.profiles = view_.Profiles();
     frame.profileEvery = view_.ProfileEvery();
     frame.lastProfile = view_.LastProfile();
-    lines << QString::fromStdString(ReliefFigures(*grid_, *drawn_, frame, separator));
+    lines << QString::fromStdString(
+        ReliefFigures(*grid_, *drawn_, frame, separator, drawingBox_ ? &*drawingBox_ : nullptr));
     lines << QString::fromStdString(exportFigures_.empty() ? "экспорт: считается…"
                                                            : exportFigures_);
     if (!problems_.empty()) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "grid_header.h"
 #include "picture.h"
 #include "relief_grid.h"
 #include "relief_settings.h"
@@ -62,7 +63,8 @@ class TReliefPreview : public QObject {
     /// Counts what the export of `settings` would write, on the picture's thread; a request
     /// made while one is counted replaces any other waiting.
     void Measure(TReliefSettings settings);
-    void Measured(const std::string& text, std::uint64_t generation);
+    void Measured(const std::string& text, const std::optional<TDrawingBox>& box,
+                  std::uint64_t generation);
     void MarkBoxes(const std::vector<TViewProblem>& problems);
     void ShowFigures();
     void StopPictureWork();
@@ -84,6 +86,7 @@ class TReliefPreview : public QObject {
     bool measuring_ = false;
     std::optional<TReliefSettings> measureWaiting_;
     std::string exportFigures_;
+    std::optional<TDrawingBox> drawingBox_;  // the true geometry's extents, as last counted
     // Counts pictures: work finished for an earlier one is dropped.
     std::uint64_t generation_ = 0;
     std::atomic<bool> stop_{false};

@@ -45,6 +45,7 @@ TReliefGrid::TReliefGrid(const TPicture8& picture, std::int64_t cellBudget,
 
     std::vector<std::uint64_t> totals(columns);
     std::uint16_t* minimums = nullptr;
+    int lightest = 0;
     for (int y = 0; y < pictureHeight_; ++y) {
         if (stop && stop->load(std::memory_order_relaxed))
             return;
@@ -64,6 +65,7 @@ TReliefGrid::TReliefGrid(const TPicture8& picture, std::int64_t cellBudget,
                 const int sum = ColorSum(pixels[x]);
                 total += static_cast<unsigned>(sum);
                 darkest = std::min(darkest, sum);
+                lightest = std::max(lightest, sum);
             }
             minimums[column] = static_cast<std::uint16_t>(darkest);
             rowSums[column] = RoundedMean(total, static_cast<std::uint64_t>(end - start));
@@ -80,6 +82,7 @@ TReliefGrid::TReliefGrid(const TPicture8& picture, std::int64_t cellBudget,
         }
     }
     darkestSum_ = *std::min_element(minSums_.begin(), minSums_.end());
+    lightestSum_ = lightest;
     complete_ = true;
 }
 

@@ -45,6 +45,8 @@ class TReliefGrid {
     }
     /// The darkest colour sum of the picture; white for an empty one.
     int DarkestSum() const { return darkestSum_; }
+    /// The lightest colour sum of the picture; white for an empty one.
+    int LightestSum() const { return lightestSum_; }
 
   private:
     int Cell(const std::vector<std::uint16_t>& sums, int column, int row) const {
@@ -59,6 +61,7 @@ class TReliefGrid {
     int rows_ = 0;
     bool complete_ = false;
     int darkestSum_ = kWhiteSum;
+    int lightestSum_ = kWhiteSum;
     std::vector<std::uint16_t> rowSums_;   // pictureHeight_ x columns_
     std::vector<std::uint16_t> meanSums_;  // rows_ x columns_
     std::vector<std::uint16_t> minSums_;   // rows_ x columns_

@@ -205,12 +205,21 @@ class TCanvas {
 /// The grid's nodes: one per block at the middle of its pixels, then one more column and row
 /// at the picture's width and height, which read white like the export's extra ones. A mesh
 /// coarser than the grid has its own: one at each pixel corner it keeps, read from the block
-/// holding that pixel. The surface is drawn through every `stride`-th of them and the last.
+/// holding that pixel. The true geometry keeps to the picture: a node at each block's first
+/// corner (or each corner its mesh keeps) and at the far edges, read from the block of the
+/// pixel that corner carries. The surface is drawn through every `stride`-th of them and the
+/// last.
 struct TNodes {
     TNodes(const TReliefGrid& grid, const TViewSettings& settings) {
         const int width = grid.PictureWidth();
         const int height = grid.PictureHeight();
-        if (settings.mesh && settings.mesh->step > grid.Block()) {
+        const bool coarseMesh = settings.mesh && settings.mesh->step > grid.Block();
+        if (settings.pictureGrid) {
+            AddCorners(grid, *settings.pictureGrid,
+                       coarseMesh ? settings.mesh->step : grid.Block());
+            return;
+        }
+        if (coarseMesh) {
             const std::int64_t step = settings.mesh->step;
             for (std::int64_t c = 0; c < width; c += step)
                 AddColumn(settings, c, static_cast<int>(c / grid.Block()));
@@ -231,6 +240,22 @@ struct TNodes {
                                    ? (grid.BlockStart(j) + grid.BlockEnd(j, height) - 1) / 2.0
                                    : height;
             AddRow(settings, height, row, j);
+        }
+    }
+    void AddCorners(const TReliefGrid& grid, const TPictureGrid& corners, std::int64_t step) {
+        const std::int64_t width = grid.PictureWidth();
+        const std::int64_t height = grid.PictureHeight();
+        for (std::int64_t c = 0;; c = std::min(c + step, width)) {
+            x.push_back(CoordinateValue(corners.X(c)));
+            blockX.push_back(static_cast<int>(corners.CornerColumn(c) / grid.Block()));
+            if (c == width)
+                break;
+        }
+        for (std::int64_t r = 0;; r = std::min(r + step, height)) {
+            y.push_back(CoordinateValue(corners.Y(r)));
+            blockY.push_back(static_cast<int>(corners.CornerRow(r) / grid.Block()));
+            if (r == height)
+                break;
         }
     }
     void AddColumn(const TViewSettings& settings, double column, int block) {
@@ -326,10 +351,18 @@ struct TBounds {
     }
 };
 
-/// The export's profiles from y = 0 by the step while y stays within the matrix height,
-/// walked as the export walks them so that y carries the same rounding.
+/// The export's profiles, each visited with its index and its distance below the top edge:
+/// from 0 by the step while within the matrix height, walked as the export walks them so that
+/// y carries the same rounding; in the true geometry, at exact multiples of the step.
 template <typename TVisit>
 std::int64_t WalkProfiles(const TViewSettings& settings, TVisit&& visit) {
+    if (settings.gridProfiles) {
+        const TGridProfiles& profiles = *settings.gridProfiles;
+        const std::int64_t top = profiles.Y(0);
+        for (std::int64_t k = 0; k < profiles.Count(); ++k)
+            visit(k, CoordinateValue(top - profiles.Y(k)));
+        return profiles.Count();
+    }
     // y is a double: it stays within the bound exactly while it stays within the largest
     // double not above it, which compares far faster over millions of profiles.
     const double last = settings.matrixHeight.LargestDoubleNotAbove();
@@ -339,25 +372,39 @@ std::int64_t WalkProfiles(const TViewSettings& settings, TVisit&& visit) {
     return index;
 }
 
+/// Where a profile lies across the relief, and the pixel row it follows (none: beyond any).
+struct TProfilePlace {
+    double y = 0;
+    std::optional<std::int64_t> row;
+};
+
+/// The place of profile `index`, `below` the top edge.
+TProfilePlace PlaceProfile(const TReliefGrid& grid, const TViewSettings& settings,
+                           std::int64_t index, double below) {
+    if (settings.gridProfiles) {
+        return {CoordinateValue(settings.gridProfiles->Y(index)),
+                settings.gridProfiles->Row(index)};
+    }
+    return {grid.PictureHeight() - below,
+            RoundHalfEven(static_cast<TExtended>(below) / settings.scale.ToExtended())};
+}
+
 /// Draws one profile along its pixel row, from node to node of the surface as the export's
-/// staircase climbs and falls, out to the white column beyond the picture. Drawn on the
-/// surface's own edges rather than as the staircase, it hides behind what stands in front of
-/// it and never shows through.
+/// staircase climbs and falls, out to the white column beyond the picture (in the true
+/// geometry, to the picture's edge). Drawn on the surface's own edges rather than as the
+/// staircase, it hides behind what stands in front of it and never shows through.
 void DrawProfile(TCanvas& canvas, const TCamera& camera, const TReliefGrid& grid,
-                 const TNodes& nodes, const TViewSettings& settings, const TDrawnHeights& heights,
-                 double y, float bias) {
-    const std::optional<std::int64_t> row =
-        RoundHalfEven(static_cast<TExtended>(y) / settings.scale.ToExtended());
-    const bool inside = row && *row >= 0 && *row < grid.PictureHeight();
-    const double worldY = grid.PictureHeight() - y;
+                 const TNodes& nodes, const TDrawnHeights& heights, const TProfilePlace& place,
+                 float bias) {
+    const bool inside = place.row && *place.row >= 0 && *place.row < grid.PictureHeight();
     TScreenPoint previous;
     for (const int column : nodes.columns) {
         const int block = nodes.blockX[static_cast<std::size_t>(column)];
         const int sum = inside && block < grid.Columns()
-                            ? grid.RowSum(static_cast<int>(*row), block)
+                            ? grid.RowSum(static_cast<int>(*place.row), block)
                             : kWhiteSum;
         const TScreenPoint point =
-            camera.Project(nodes.x[static_cast<std::size_t>(column)], worldY, heights[sum]);
+            camera.Project(nodes.x[static_cast<std::size_t>(column)], place.y, heights[sum]);
         if (column > 0)
             canvas.Segment(previous, point, kProfileInk, bias);
         previous = point;
@@ -429,6 +476,10 @@ void DrawBase(TCanvas& canvas, const TCamera& camera, const TNodes& nodes,
 
 }  // namespace
 
+int LightestReached(const TReliefGrid& grid, const TViewSettings& settings) {
+    return settings.pictureGrid ? grid.LightestSum() : kWhiteSum;
+}
+
 TReliefFrame RenderRelief(const TReliefGrid& grid, const TViewSettings& settings,
                           const TViewAngles& angles, int width, int height,
                           TRenderBuffers* buffers) {
@@ -446,8 +497,9 @@ TReliefFrame RenderRelief(const TReliefGrid& grid, const TViewSettings& settings
     const bool flat = settings.mode == TExportMode::emThresholdPoints;
     const TDrawnHeights heights(settings, flat);
     TNodes nodes(grid, settings);
-    const double lowZ = std::min(heights[grid.DarkestSum()], heights[kWhiteSum]);
-    const double highZ = std::max(heights[grid.DarkestSum()], heights[kWhiteSum]);
+    const int lightest = LightestReached(grid, settings);
+    const double lowZ = std::min(heights[grid.DarkestSum()], heights[lightest]);
+    const double highZ = std::max(heights[grid.DarkestSum()], heights[lightest]);
 
     TBounds bounds;
     bounds.Add(nodes.x.front(), nodes.y.front(), heights.Bottom().value_or(lowZ));
@@ -457,9 +509,8 @@ TReliefFrame RenderRelief(const TReliefGrid& grid, const TViewSettings& settings
     if (lines) {
         profiles = WalkProfiles(settings, [&](std::int64_t, double y) { lastProfileY = y; });
         if (profiles > 0) {
-            bounds.Add(0, grid.PictureHeight() - lastProfileY, lowZ);
-            bounds.Add(ScaledCoordinate(settings.scale, grid.PictureWidth()), grid.PictureHeight(),
-                       highZ);
+            bounds.Add(0, PlaceProfile(grid, settings, profiles - 1, lastProfileY).y, lowZ);
+            bounds.Add(nodes.x.back(), PlaceProfile(grid, settings, 0, 0).y, highZ);
         }
     }
     const TCamera camera(angles, bounds.Center(), bounds.Radius(), width, height);
@@ -550,23 +601,24 @@ TReliefFrame RenderRelief(const TReliefGrid& grid, const TViewSettings& settings
                             : std::max<std::int64_t>(profiles, 1);
         }
         WalkProfiles(settings, [&](std::int64_t index, double y) {
-            if (index % frame.profileEvery == 0)
-                DrawProfile(canvas, camera, grid, nodes, settings, heights, y, bias);
+            if (index % frame.profileEvery == 0) {
+                DrawProfile(canvas, camera, grid, nodes, heights,
+                            PlaceProfile(grid, settings, index, y), bias);
+            }
         });
     }
     if (flat) {
         const double spacing = std::min(std::hypot(across.x - origin.x, across.y - origin.y),
                                         std::hypot(down.x - origin.x, down.y - origin.y));
         const int size = std::clamp(static_cast<int>(std::lround(spacing * 0.6)), 1, 6);
-        for (int j = 0; j <= grid.Rows(); ++j) {
-            for (int i = 0; i <= grid.Columns(); ++i) {
-                const bool inside = i < grid.Columns() && j < grid.Rows();
-                const int darkest = inside ? grid.MinSum(i, j) : kWhiteSum;
-                if (settings.threshold > darkest) {
-                    canvas.Dot(camera.Project(nodes.x[static_cast<std::size_t>(i)],
-                                              nodes.y[static_cast<std::size_t>(j)], 0),
-                               size, kPointInk, bias);
-                }
+        for (std::size_t j = 0; j < nodes.y.size(); ++j) {
+            for (std::size_t i = 0; i < nodes.x.size(); ++i) {
+                const int blockColumn = nodes.blockX[i];
+                const int blockRow = nodes.blockY[j];
+                const bool inside = blockColumn < grid.Columns() && blockRow < grid.Rows();
+                const int darkest = inside ? grid.MinSum(blockColumn, blockRow) : kWhiteSum;
+                if (settings.threshold > darkest)
+                    canvas.Dot(camera.Project(nodes.x[i], nodes.y[j], 0), size, kPointInk, bias);
             }
         }
     }

@@ -50,9 +50,14 @@ struct TRenderBuffers {
     std::vector<float> depth;
 };
 
+/// The lightest colour sum the relief reaches: white in the default geometry, whose outputs
+/// run onto the paper beyond the picture; the picture's own lightest in the true geometry.
+int LightestReached(const TReliefGrid& grid, const TViewSettings& settings);
+
 /// Draws the relief of the grid as the export of `settings` shapes it, in drawing units on
-/// all three axes: X the scale times the column, Y the picture's height minus the scaled row,
-/// Z the export's height of the colour sum. Lines: the surface with the profiles over it;
+/// all three axes: X the scale times the column, Y the picture's height minus the scaled row
+/// (in the true geometry, the grid's X and Y of each corner), Z the export's height of the
+/// colour sum. Lines: the surface with the profiles over it;
 /// points: the surface; bw: the points that would be written, flat. Sizes below 1 give an
 /// empty frame. Cells smaller than a pixel or two are drawn a few at a time.
 TReliefFrame RenderRelief(const TReliefGrid& grid, const TViewSettings& settings,

@@ -20,27 +20,72 @@ std::string Short(double value, std::string_view separator) {
     return FormatGeneral(static_cast<TExtended>(*hundredths) / 100 + 0.0L, separator);
 }
 
+/// A coordinate of the true geometry as it is written, in ten-thousandths: exact.
+std::string Coordinate(std::int64_t count, std::string_view separator) {
+    std::string text = CoordinateText(count);
+    if (const std::size_t point = text.find('.'); point != std::string::npos)
+        text.replace(point, 1, separator);
+    return text;
+}
+
+/// Where the true geometry's drawing lies, as its header says, and the heights it spans; null:
+/// not counted yet.
+std::string ExtentFigures(const TDrawingBox* box, bool flat, std::string_view separator) {
+    if (!box)
+        return "габариты считаются…";
+    if (box->empty)
+        return "габариты: чертёж пуст";
+    std::string text = "габариты от (" + Coordinate(box->minX, separator) + "; " +
+                       Coordinate(box->minY, separator) + ") до (" +
+                       Coordinate(box->maxX, separator) + "; " + Coordinate(box->maxY, separator) +
+                       ") мм";
+    if (flat)
+        return text + ", точки плоские";
+    return text + ", высоты " + Short(box->minZ, separator) + " … " + Short(box->maxZ, separator) +
+           " мм";
+}
+
+/// The mesh of the true geometry: the picture's corners, and the heights of its pixels.
+TDrawingBox MeshBox(const TReliefGrid& grid, const TViewSettings& settings) {
+    const TPictureGrid& corners = *settings.pictureGrid;
+    TDrawingBox box;
+    for (const int sum : {grid.DarkestSum(), grid.LightestSum()}) {
+        const double z = PixelHeight(sum, settings.maxDepth, settings.reliefSign);
+        box.Add(corners.X(0), corners.Y(0), z);
+        box.Add(corners.X(corners.Width()), corners.Y(corners.Height()), z);
+    }
+    return box;
+}
+
 }  // namespace
 
 std::string ReliefFigures(const TReliefGrid& grid, const TViewSettings& settings,
-                          const TReliefFrame& frame, std::string_view separator) {
+                          const TReliefFrame& frame, std::string_view separator,
+                          const TDrawingBox* box) {
     const bool lines = settings.mode == TExportMode::emLineProfiles;
-    const double width = std::fabs(ScaledCoordinate(settings.scale, grid.PictureWidth()));
-    const double height = lines ? frame.lastProfile
-                                : std::fabs(ScaledCoordinate(settings.scale, grid.PictureHeight()));
-    std::string text =
-        "матрица " + Short(width, separator) + " x " + Short(height, separator) + " мм";
-    if (settings.mode == TExportMode::emThresholdPoints) {
-        text += ", точки плоские";
+    const bool flat = settings.mode == TExportMode::emThresholdPoints;
+    std::string text;
+    if (settings.pictureGrid) {
+        const TDrawingBox meshBox = settings.mesh ? MeshBox(grid, settings) : TDrawingBox{};
+        text = ExtentFigures(settings.mesh ? &meshBox : box, flat, separator);
     } else {
-        const double darkest =
-            PixelHeight(grid.DarkestSum(), settings.maxDepth, settings.reliefSign);
-        const double white = PixelHeight(kWhiteSum, settings.maxDepth, settings.reliefSign);
-        text += ", высоты " + Short(std::min(darkest, white), separator) + " … " +
-                Short(std::max(darkest, white), separator) + " мм";
-        if (settings.exaggeration != 1)
-            text += ", в рельефе ×" + FormatGeneral(settings.exaggeration, separator);
+        const double width = std::fabs(ScaledCoordinate(settings.scale, grid.PictureWidth()));
+        const double height =
+            lines ? frame.lastProfile
+                  : std::fabs(ScaledCoordinate(settings.scale, grid.PictureHeight()));
+        text = "матрица " + Short(width, separator) + " x " + Short(height, separator) + " мм";
+        if (flat) {
+            text += ", точки плоские";
+        } else {
+            const double darkest =
+                PixelHeight(grid.DarkestSum(), settings.maxDepth, settings.reliefSign);
+            const double white = PixelHeight(kWhiteSum, settings.maxDepth, settings.reliefSign);
+            text += ", высоты " + Short(std::min(darkest, white), separator) + " … " +
+                    Short(std::max(darkest, white), separator) + " мм";
+        }
     }
+    if (!flat && settings.exaggeration != 1)
+        text += ", в рельефе ×" + FormatGeneral(settings.exaggeration, separator);
     if (lines) {
         text += "\nпрофилей " + std::to_string(frame.profiles);
         if (frame.profileEvery > 1 && frame.profiles > 1)
@@ -63,8 +108,9 @@ std::string ExportFigures(TExportMode mode, std::int64_t entities, std::int64_t 
 double AutoExaggeration(const TReliefGrid& grid, const TViewSettings& settings) {
     // Deep enough to read the shape at once, yet plainly a relief rather than a tower.
     constexpr double kShareOfLongerSide = 0.1;
-    const double span = std::fabs(PixelHeight(grid.DarkestSum(), settings.maxDepth, 1) -
-                                  PixelHeight(kWhiteSum, settings.maxDepth, 1));
+    const double span =
+        std::fabs(PixelHeight(grid.DarkestSum(), settings.maxDepth, 1) -
+                  PixelHeight(LightestReached(grid, settings), settings.maxDepth, 1));
     const double side = std::fabs(
         ScaledCoordinate(settings.scale, std::max(grid.PictureWidth(), grid.PictureHeight())));
     if (!(span > 0) || !(side > 0))
@@ -80,9 +126,9 @@ std::string MeshFigures(std::uint64_t triangles, std::int64_t bytes, std::string
            ByteSize(bytes, separator);
 }
 
-std::int64_t TemplateCopyBytes(const std::string& templatePath) {
+TTemplateCopySize TemplateCopySize(const std::string& templatePath) {
     TTemplateFile file(templatePath);
-    return MeasureTemplateCopy(file.Stream(), file.Path());
+    return MeasureTemplate(file.Stream(), file.Path());
 }
 
 }  // namespace relief

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "dxf_writer.h"
+#include "grid_header.h"
 #include "relief_grid.h"
 #include "relief_render.h"
 #include "view_settings.h"
@@ -12,9 +14,12 @@ namespace relief {
 
 /// The extent of the relief and the heights it spans, in drawing units, and how many times
 /// higher the view draws them; for the line profiles, on a line of their own, how many there
-/// are and every how many the view draws (the separator: the user's).
+/// are and every how many the view draws (the separator: the user's). In the true geometry,
+/// where the drawing lies and its heights, as `box` gives them (the drawing's extents, null
+/// while they are counted), or a mesh's from the picture's corners.
 std::string ReliefFigures(const TReliefGrid& grid, const TViewSettings& settings,
-                          const TReliefFrame& frame, std::string_view separator);
+                          const TReliefFrame& frame, std::string_view separator,
+                          const TDrawingBox* box = nullptr);
 
 /// The exaggeration that draws the heights the relief spans as a tenth of its longer side, to
 /// two significant digits; 1 for a flat relief.
@@ -29,8 +34,8 @@ std::string ExportFigures(TExportMode mode, std::int64_t entities, std::int64_t 
 /// What an STL export would write: its triangles and its size in bytes.
 std::string MeshFigures(std::uint64_t triangles, std::int64_t bytes, std::string_view separator);
 
-/// The bytes the template's copy takes at the start of a drawing; throws TFileError naming the
-/// template when it cannot be read.
-std::int64_t TemplateCopyBytes(const std::string& templatePath);
+/// The bytes the template's copy takes at the start of a drawing, in either geometry; throws
+/// TFileError naming the template when it cannot be read.
+TTemplateCopySize TemplateCopySize(const std::string& templatePath);
 
 }  // namespace relief

@@ -1,5 +1,6 @@
 #include "view_settings.h"
 
+#include <cmath>
 #include <exception>
 
 #include "line_profiles.h"
@@ -20,11 +21,12 @@ class TProblems {
         try {
             conversion();
         } catch (const TProgramMessage& message) {
-            Add(field, {field, message.what(), true, ProgramMessageText(message, separator_)});
+            Add(field, {field, message.what(), true, ProgramMessageText(message, separator_),
+                        std::current_exception()});
         } catch (const TConversionError& error) {
             const std::string text = ConversionMessage(error.Fault(), separator_);
             for (const TSettingField each : {field, error.Fault().field})
-                Add(each, {each, error.what(), false, text});
+                Add(each, {each, error.what(), false, text, std::current_exception()});
         }
     }
     /// The problem of `field` belongs to `also` as well.
@@ -58,9 +60,49 @@ class TProblems {
     std::vector<TViewProblem> list_;
 };
 
+/// The line profiles of the true geometry, converted in the order TGridProfiles converts them.
+void ReadGridProfiles(const TReliefSettings& settings, int pictureWidth, int pictureHeight,
+                      TViewSettings& view, TProblems& problems) {
+    const std::string& separator = settings.decimalSeparator;
+    problems.Convert(TSettingField::sfLineStep, [&] {
+        const TFixed4 step = ParseFixed4(TSettingField::sfLineStep, settings.lineStep, separator);
+        if (step.IsZero())
+            throw TProgramMessage(kLineStepMessage);
+        view.lineStep = std::fabs(step.ToDouble());
+    });
+    problems.Convert(TSettingField::sfMatrixHeight, [&] {
+        ParseFixed4(TSettingField::sfMatrixHeight, settings.matrixHeight, separator);
+    });
+    if (!problems.Has(TSettingField::sfLineStep) && !problems.Has(TSettingField::sfMatrixHeight)) {
+        problems.Convert(TSettingField::sfLineStep,
+                         [&] { CheckProfileCount(view.lineStep, settings, pictureWidth); });
+    }
+    problems.Convert(TSettingField::sfScale, [&] {
+        view.scale = ProfileScale(settings);
+        view.pictureGrid.emplace(settings, pictureWidth, pictureHeight);
+    });
+    // Every other check has passed: what is left is the last profile's reach.
+    if (problems.Empty()) {
+        problems.Convert(TSettingField::sfMatrixHeight,
+                         [&] { view.gridProfiles.emplace(settings, pictureWidth, pictureHeight); });
+    }
+    // Without a profile the export never converts the depth; the view draws it if it can.
+    if (view.gridProfiles && view.gridProfiles->Count() == 0) {
+        try {
+            view.maxDepth = ParseFixed4(settings.maxDepth, separator);
+        } catch (const TConversionError&) {
+        }
+        return;
+    }
+    problems.Convert(TSettingField::sfMaxDepth, [&] {
+        view.maxDepth = ParseFixed4(TSettingField::sfMaxDepth, settings.maxDepth, separator);
+    });
+}
+
 }  // namespace
 
-TViewReading ReadViewSettings(const TReliefSettings& settings, int pictureWidth) {
+TViewReading ReadViewSettings(const TReliefSettings& settings, int pictureWidth,
+                              int pictureHeight) {
     const std::string& separator = settings.decimalSeparator;
     const bool lines = settings.mode == TExportMode::emLineProfiles;
     TViewSettings view;
@@ -73,7 +115,9 @@ TViewReading ReadViewSettings(const TReliefSettings& settings, int pictureWidth)
         });
     };
 
-    if (lines) {
+    if (lines && settings.trueGeometry) {
+        ReadGridProfiles(settings, pictureWidth, pictureHeight, view, problems);
+    } else if (lines) {
         problems.Convert(TSettingField::sfLineStep, [&] {
             const TFixed4 step =
                 ParseFixed4(TSettingField::sfLineStep, settings.lineStep, separator);
@@ -100,7 +144,13 @@ TViewReading ReadViewSettings(const TReliefSettings& settings, int pictureWidth)
         if (settings.mode == TExportMode::emPixelPoints)
             convertDepth();
         problems.Convert(TSettingField::sfScale, [&] {
-            view.scale = ParseFixed4(TSettingField::sfScale, settings.scale, separator);
+            if (!settings.trueGeometry) {
+                view.scale = ParseFixed4(TSettingField::sfScale, settings.scale, separator);
+                return;
+            }
+            // The true geometry's points stand on the profiles' grid, which takes no zero scale.
+            view.scale = ProfileScale(settings);
+            view.pictureGrid.emplace(settings, pictureWidth, pictureHeight);
         });
     }
     if (!problems.Empty())
@@ -131,6 +181,8 @@ TViewReading ReadMeshViewSettings(const TReliefSettings& settings, const TMeshTe
     if (!problems.Empty())
         return {std::nullopt, problems.Take()};
     view.mesh = options;
+    if (settings.trueGeometry)
+        view.pictureGrid.emplace(settings, pictureWidth, pictureHeight);
     return {view, {}};
 }
 
@@ -139,7 +191,9 @@ std::vector<TDrawingWarning> DrawingWarnings(const TViewSettings& settings, int 
     const bool negativeScale = settings.scale.count < 0;
     switch (settings.mode) {
         case TExportMode::emLineProfiles:
-            if (settings.matrixHeight.Compare(0.0) < 0)
+            // The true geometry reads the matrix height to four decimals: -0.00001 is zero.
+            if (settings.gridProfiles ? settings.gridProfiles->Count() == 0
+                                      : settings.matrixHeight.Compare(0.0) < 0)
                 warnings.push_back(TDrawingWarning::dwNoProfiles);
             else if (negativeScale)
                 warnings.push_back(TDrawingWarning::dwMirroredProfiles);

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "errors.h"
 #include "numbers.h"
+#include "picture_grid.h"
 #include "relief_settings.h"
 #include "setting_messages.h"
 #include "stl_mesh.h"
@@ -19,6 +21,7 @@ struct TViewProblem {
     std::string message;          // in the export's own words
     bool programMessage = false;  // one of the program's own messages, not a conversion error
     std::string text;             // what a message box says of it, in Russian
+    std::exception_ptr error;     // the error itself, as the export would throw it
 };
 
 /// The settings converted as the export of their mode converts them, and how the view draws
@@ -33,6 +36,11 @@ struct TViewSettings {
     std::int64_t threshold = 0;  // bw: a point for each colour sum below it
     /// An STL mesh of the point export's surface, with its own step and base.
     std::optional<TMeshOptions> mesh;
+    /// The true geometry's corners, from the origin, with no paper beyond the picture; none
+    /// in the default geometry.
+    std::optional<TPictureGrid> pictureGrid;
+    /// Lines in the true geometry: where each profile lies and the row it follows.
+    std::optional<TGridProfiles> gridProfiles;
     /// Heights are drawn this many times as high as the export writes them.
     double exaggeration = 1;
 };
@@ -43,12 +51,14 @@ struct TViewReading {
     std::vector<TViewProblem> problems;
 };
 
-/// Converts every box the export of the settings' mode needs, in the export's order (lines:
-/// step, matrix height, scale, depth; points: threshold, depth, scale; bw: threshold, scale),
-/// listing each one the export would refuse: a text that does not convert, a zero scale or
-/// step for the profiles, more profiles than an export may write (both the matrix height and
-/// the step then).
-TViewReading ReadViewSettings(const TReliefSettings& settings, int pictureWidth);
+/// Converts every box the export of the settings' mode needs for a width x height picture, in
+/// the export's order (lines: step, matrix height, scale, depth; points: threshold, depth,
+/// scale; bw: threshold, scale), listing each one the export would refuse: a text that does
+/// not convert, a zero scale or step for the profiles, more profiles than an export may write
+/// (both the matrix height and the step then). The true geometry refuses as its export does:
+/// a zero scale in every mode, a four-decimal matrix height, coordinates beyond kGridReach;
+/// a depth only when a profile is written.
+TViewReading ReadViewSettings(const TReliefSettings& settings, int pictureWidth, int pictureHeight);
 
 /// The texts of the mesh export's own boxes.
 struct TMeshTexts {
