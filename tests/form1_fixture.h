@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -41,7 +42,14 @@ class Form1Test : public testing::Test {
     }
     QLineEdit* Edit(const char* name) { return Find<QLineEdit>(name); }
     QString TextOf(const char* name) { return Edit(name)->text(); }
-    void Click(const char* name) { QTest::mouseClick(Find<QAbstractButton>(name), Qt::LeftButton); }
+    /// Clicks a button near its left end: a radio or check button stretched over a wide cell
+    /// of its layout takes clicks on its box and text only, not on the space beyond them.
+    void Click(const char* name) {
+        QAbstractButton* button = Find<QAbstractButton>(name);
+        const int middle = button->height() / 2;
+        QTest::mouseClick(button, Qt::LeftButton, {},
+                          QPoint(std::min(middle, button->width() / 2), middle));
+    }
 
     /// Types a new text into a box and presses Enter.
     void Enter(const char* name, const QString& text) {

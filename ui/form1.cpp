@@ -179,8 +179,8 @@ void TForm1::ConnectReliefView() {
                                  ui_->RadioButton4, ui_->RadioButton5, ui_->MeshRadioButton}) {
         connect(button, &QRadioButton::toggled, reliefPreview_, &TReliefPreview::SettingsChanged);
     }
-    connect(ui_->PolylineCheckBox, &QCheckBox::toggled, reliefPreview_,
-            &TReliefPreview::SettingsChanged);
+    for (QCheckBox* box : {ui_->PolylineCheckBox, ui_->TrueGeometryCheckBox})
+        connect(box, &QCheckBox::toggled, reliefPreview_, &TReliefPreview::SettingsChanged);
     connect(ui_->HeightExaggeration, &QComboBox::currentIndexChanged, reliefPreview_,
             &TReliefPreview::SettingsChanged);
     connect(ui_->ReliefViewButton, &QRadioButton::toggled, this, [this](bool relief) {
@@ -232,6 +232,7 @@ TReliefSettings TForm1::SettingsFromControls() const {
     }
     if (ui_->PolylineCheckBox->isChecked())
         settings.geometry = TProfileGeometry::pgPolylines;
+    settings.trueGeometry = ui_->TrueGeometryCheckBox->isChecked();
     settings.decimalSeparator = LocaleDecimalSeparator();
     return settings;
 }
