@@ -160,6 +160,12 @@ TEST_F(CommandLineTest, DoubtfulDrawingsAreWrittenAndWarnedOf) {
          "face+.dxf: warning: the scale is zero: every point of the drawing lies in one place"},
         {{"--mode", "bw", "--threshold", "766", "face.bmp"}, ""},
         {{"face.bmp"}, ""},
+        // The true geometry reads the matrix height to four decimals: zero gives one profile.
+        {{"--matrix-height", "-0.00001", "face.bmp"},
+         "face+.dxf: warning: the drawing is empty: the matrix height is below zero"},
+        {{"--true-geometry", "--matrix-height", "-0.00001", "face.bmp"}, ""},
+        {{"--true-geometry", "--scale", "-1", "--matrix-height", "3", "face.bmp"},
+         "face+.dxf: warning: the scale is below zero: the drawing is mirrored"},
     };
     for (const auto& [arguments, warning] : cases) {
         SCOPED_TRACE(Joined(arguments));

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "drawing_size.h"
 #include "relief_grid.h"
 #include "test_support.h"
 #include "view_figures.h"
@@ -71,6 +74,7 @@ TEST(ReliefGridTest, BlocksKeepTheCellsWithinTheBudgetAndHoldMeansAndMinimums) {
     EXPECT_EQ(grid.MeanSum(2, 0), 3 * (40 + 90) / 2);
     EXPECT_EQ(grid.RowSum(1, 1), 3 * (70 + 80) / 2);
     EXPECT_EQ(grid.DarkestSum(), 0);
+    EXPECT_EQ(grid.LightestSum(), 3 * 140);
 
     struct TCase {
         int width, height;
@@ -192,6 +196,43 @@ TEST(ReliefRenderTest, ThresholdPointsAreDrawnWhereTheExportWritesThem) {
     }
 }
 
+// The default geometry's outputs run onto the white paper beyond the picture's right and
+// bottom edges; the true geometry's keep to the picture, so a black picture is one flat plateau.
+TEST(ReliefRenderTest, TheTrueGeometryKeepsTheReliefToThePicture) {
+    TPicture8 black(12, 12);
+    for (int y = 0; y < 12; ++y) {
+        for (int x = 0; x < 12; ++x)
+            black.At(x, y) = {0, 0, 0};
+    }
+    const TReliefGrid grid(black);
+    struct TCase {
+        const char* name;
+        bool trueGeometry;
+        std::optional<TMeshTexts> mesh;
+    };
+    const TCase cases[] = {
+        {"points", false, std::nullopt},
+        {"points", true, std::nullopt},
+        {"mesh", false, TMeshTexts{}},
+        {"mesh", true, TMeshTexts{}},
+        {"mesh of every 5th corner", true, TMeshTexts{.step = "5"}},
+    };
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(std::string(row.name) + (row.trueGeometry ? ", true geometry" : ""));
+        const TReliefSettings settings{.mode = TExportMode::emPixelPoints,
+                                       .trueGeometry = row.trueGeometry};
+        const TViewReading reading = row.mesh ? ReadMeshViewSettings(settings, *row.mesh, 12, 12)
+                                              : ReadViewSettings(settings, 12, 12);
+        ASSERT_TRUE(reading.settings);
+        const TReliefFrame frame = RenderRelief(grid, *reading.settings, kFromAbove, 200, 200);
+        std::vector<std::uint32_t> shades(frame.pixels);
+        std::sort(shades.begin(), shades.end());
+        shades.erase(std::unique(shades.begin(), shades.end()), shades.end());
+        // The background and one shade of the plateau, or the slopes down to the paper too.
+        EXPECT_EQ(shades.size() == 2, row.trueGeometry) << shades.size();
+    }
+}
+
 TEST(ReliefRenderTest, EmptyPicturesAndSizesGiveBackgroundOrNothing) {
     const TViewSettings settings = Converted({.matrixHeight = "0"}, 0, 0);
     const TReliefFrame empty = RenderRelief(TReliefGrid(TPicture8()), settings, {}, 10, 8);
@@ -247,6 +288,87 @@ TEST(ViewSettingsTest, MarksEachBoxTheExportOfTheModeWouldRefuse) {
     }
 }
 
+// Each box the view marks is one the export refuses, and the export's first refusal is the
+// first problem, kept as the export throws it; what the export takes, the view takes.
+TEST(ViewSettingsTest, MarksWhatTheExportOfEitherGeometryRefuses) {
+    struct TCase {
+        const char* name;
+        TReliefSettings settings;
+        std::vector<TSettingField> wrong;
+    };
+    const TExportMode points = TExportMode::emPixelPoints;
+    const TExportMode bw = TExportMode::emThresholdPoints;
+    const TCase cases[] = {
+        {"defaults", {.matrixHeight = "48", .trueGeometry = true}, {}},
+        {"a matrix height of four decimals",
+         {.matrixHeight = "1e20", .trueGeometry = true},
+         {TSettingField::sfMatrixHeight}},
+        {"a matrix height rounding to zero gives a profile, which needs the depth",
+         {.maxDepth = "x", .matrixHeight = "-0.00001", .trueGeometry = true},
+         {TSettingField::sfMaxDepth}},
+        {"no profile needs no depth",
+         {.maxDepth = "x", .matrixHeight = "-1", .trueGeometry = true},
+         {}},
+        {"zero step",
+         {.matrixHeight = "48", .lineStep = "0", .trueGeometry = true},
+         {TSettingField::sfLineStep}},
+        {"too many profiles",
+         {.matrixHeight = "1e9", .lineStep = "0.0001", .trueGeometry = true},
+         {TSettingField::sfLineStep, TSettingField::sfMatrixHeight}},
+        {"a picture beyond exact coordinates",
+         {.scale = "1e10", .matrixHeight = "48", .trueGeometry = true},
+         {TSettingField::sfScale}},
+        {"a last profile beyond exact coordinates",
+         {.matrixHeight = "2e11", .lineStep = "1e6", .trueGeometry = true},
+         {TSettingField::sfMatrixHeight}},
+        {"zero scale in points",
+         {.scale = "0", .mode = points, .trueGeometry = true},
+         {TSettingField::sfScale}},
+        {"zero scale in bw",
+         {.scale = "0", .mode = bw, .trueGeometry = true},
+         {TSettingField::sfScale}},
+        {"points beyond exact coordinates",
+         {.scale = "-1e10", .mode = bw, .trueGeometry = true},
+         {TSettingField::sfScale}},
+        {"three boxes of points",
+         {.maxDepth = "x", .scale = "0", .threshold = "y", .mode = points, .trueGeometry = true},
+         {TSettingField::sfThreshold, TSettingField::sfMaxDepth, TSettingField::sfScale}},
+        {"the default geometry's points take a zero scale", {.scale = "0", .mode = points}, {}},
+        {"the default geometry's matrix height is no four-decimal number",
+         {.matrixHeight = "1e20"},
+         {TSettingField::sfLineStep, TSettingField::sfMatrixHeight}},
+    };
+    const TPicture8 picture(64, 48);
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        const TViewReading reading = ReadViewSettings(row.settings, 64, 48);
+        std::vector<TSettingField> wrong;
+        for (const TViewProblem& problem : reading.problems)
+            wrong.push_back(problem.field);
+        EXPECT_EQ(wrong, row.wrong);
+        EXPECT_EQ(reading.settings.has_value(), row.wrong.empty());
+
+        auto what = [](const std::function<void()>& action) -> std::string {
+            try {
+                action();
+            } catch (const TProgramMessage& message) {
+                return std::string("message: ") + message.what();
+            } catch (const TConversionError& error) {
+                return std::string("conversion: ") + error.what();
+            }
+            return "";
+        };
+        const std::string exported =
+            what([&] { MeasureDrawing(row.settings, picture, 64, 48, TTemplateCopySize{}); });
+        if (reading.problems.empty()) {
+            EXPECT_EQ(exported, "");
+        } else {
+            EXPECT_EQ(what([&] { std::rethrow_exception(reading.problems.front().error); }),
+                      exported);
+        }
+    }
+}
+
 TEST(ViewFiguresTest, SaysWhatTheMatrixSpansAndWhatTheExportWrites) {
     const TReliefGrid face(test::GreyPicture({{0, 255}, {128, 255}}));
     TReliefFrame frame;
@@ -271,6 +393,36 @@ TEST(ViewFiguresTest, SaysWhatTheMatrixSpansAndWhatTheExportWrites) {
               "экспорт: 1203 LINE, 79,2 КБ");
     EXPECT_EQ(ExportFigures(TExportMode::emPixelPoints, 12, 4573719156, false, "."),
               "экспорт: не более 12 POINT, не более 4.6 ГБ");
+}
+
+// In the true geometry the line says where the drawing lies, as its header will: the extents
+// the export counts, or, for a mesh, the picture's corners and the heights of its own pixels.
+TEST(ViewFiguresTest, InTheTrueGeometrySaysWhereTheDrawingLies) {
+    const TReliefGrid face(test::GreyPicture({{0, 255}, {128, 255}}));
+    TReliefFrame frame;
+    frame.profiles = 3;
+    const TViewSettings lines = Converted(
+        {.scale = "0,5", .matrixHeight = "1", .trueGeometry = true, .decimalSeparator = ","}, 2, 2);
+    TDrawingBox box;
+    box.Add(-5000, 0, 12.5);
+    box.Add(10000, 25000, 50);
+    EXPECT_EQ(ReliefFigures(face, lines, frame, ",", &box),
+              "габариты от (-0,5; 0) до (1; 2,5) мм, высоты 12,5 … 50 мм\nпрофилей 3");
+    EXPECT_EQ(ReliefFigures(face, lines, frame, ",", nullptr), "габариты считаются…\nпрофилей 3");
+    const TDrawingBox none;
+    EXPECT_EQ(ReliefFigures(face, lines, frame, ",", &none), "габариты: чертёж пуст\nпрофилей 3");
+    const TViewSettings flat =
+        Converted({.mode = TExportMode::emThresholdPoints, .trueGeometry = true}, 2, 2);
+    EXPECT_EQ(ReliefFigures(face, flat, frame, ".", &box),
+              "габариты от (-0.5; 0) до (1; 2.5) мм, точки плоские");
+
+    // No white paper beyond the picture: the lightest grey is as high as the mesh goes.
+    const TReliefGrid grey(test::GreyPicture({{0, 128}, {128, 128}}));
+    const TViewReading mesh =
+        ReadMeshViewSettings({.scale = "-2", .trueGeometry = true}, TMeshTexts{}, 2, 2);
+    ASSERT_TRUE(mesh.settings);
+    EXPECT_EQ(ReliefFigures(grey, *mesh.settings, frame, ".", &box),
+              "габариты от (-4; -4) до (0; 0) мм, высоты 24.9 … 50 мм");
 }
 
 }  // namespace

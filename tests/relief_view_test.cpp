@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -11,6 +12,7 @@
 #include <QTextDocument>
 #include <QThread>
 #include <QWheelEvent>
+#include <array>
 
 #include "form1_fixture.h"
 #include "relief_preview.h"
@@ -84,6 +86,12 @@ class ReliefViewTest : public test::Form1Test {
         return marked;
     }
 
+    /// Ticks or clears "точная геометрия" as a user would.
+    void UseTrueGeometry(bool use) {
+        if (Find<QCheckBox>("TrueGeometryCheckBox")->isChecked() != use)
+            Click("TrueGeometryCheckBox");
+    }
+
     void ChooseExaggeration(const QString& text) {
         auto* choice = Find<QComboBox>("HeightExaggeration");
         choice->setCurrentIndex(choice->findText(text));
@@ -127,6 +135,131 @@ TEST_F(ReliefViewTest, FollowsEveryChoice) {
         EXPECT_TRUE(View()->Frame() != previous);
         previous = View()->Frame();
     }
+}
+
+/// The entities of a drawing: its LINEs, POINTs or POLYLINEs (a VERTEX is part of one).
+std::int64_t EntityCount(const std::string& drawing) {
+    std::int64_t count = 0;
+    for (const char* type : {"\r\nLINE\r\n", "\r\nPOINT\r\n", "\r\nPOLYLINE\r\n"}) {
+        for (std::size_t at = drawing.find(type, drawing.find("ENTITIES")); at != std::string::npos;
+             at = drawing.find(type, at + 1))
+            ++count;
+    }
+    return count;
+}
+
+/// The X, Y and Z texts of a header variable, as written after its codes 10, 20 and 30.
+std::array<std::string, 3> HeaderPoint(const std::string& drawing, const std::string& name) {
+    std::array<std::string, 3> texts;
+    std::size_t at = drawing.find("\r\n" + name + "\r\n");
+    for (std::string& text : texts) {
+        for (int line = 0; line < 2; ++line)
+            at = drawing.find("\r\n", at + 1);
+        const std::size_t end = drawing.find("\r\n", at + 2);
+        text = drawing.substr(at + 2, end - at - 2);
+    }
+    return texts;
+}
+
+// What the line under the view says the export writes is what "Экспорт" then writes, in
+// either geometry; in the true geometry its first line gives the extents the header gives.
+TEST_F(ReliefViewTest, TheFiguresUnderTheViewAreWhatTheExportWrites) {
+    struct TCase {
+        const char* mode;
+        bool polylines;
+        bool trueGeometry;
+        const char* scale;
+        const char* step;
+    };
+    const TCase cases[] = {
+        {"RadioButton3", false, false, "1", "1"},
+        {"RadioButton3", false, true, "1", "1"},
+        {"RadioButton3", false, true, "0.56", "0.5"},
+        {"RadioButton3", true, false, "2", "3"},
+        {"RadioButton3", true, true, "2", "3"},
+        // A negative scale takes the matrix height below zero: an empty drawing.
+        {"RadioButton3", true, true, "-1", "1"},
+        {"RadioButton4", false, false, "0.5", "1"},
+        {"RadioButton4", false, true, "0.56", "1"},
+        {"RadioButton4", false, true, "-0.5", "1"},
+        {"RadioButton5", false, false, "1", "1"},
+        {"RadioButton5", false, true, "2", "1"},
+    };
+    ShowRelief();
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(std::string(row.mode) + (row.polylines ? " polylines" : "") +
+                     (row.trueGeometry ? " true geometry" : "") + ", scale " + row.scale +
+                     ", step " + row.step);
+        Click(row.mode);
+        Find<QCheckBox>("PolylineCheckBox")->setChecked(row.polylines);
+        UseTrueGeometry(row.trueGeometry);
+        Enter("Edit5", row.scale);  // the matrix follows the scale
+        Type("Edit6", row.step);
+        WaitUntilDrawn();
+        const QStringList lines = Figures().split('\n');
+        Click("Button1");
+        const std::string drawing = test::ReadFile(folder_ / "square+.dxf");
+        const std::int64_t entities = EntityCount(drawing);
+        const bool profiles = QString(row.mode) == "RadioButton3";
+        const TExportMode mode =
+            profiles ? TExportMode::emLineProfiles : TExportMode::emPixelPoints;
+        const TProfileGeometry geometry =
+            row.polylines ? TProfileGeometry::pgPolylines : TProfileGeometry::pgLines;
+        EXPECT_TRUE(lines.contains(QString::fromStdString(ExportFigures(
+            mode, entities, static_cast<std::int64_t>(drawing.size()), true, ".", geometry))))
+            << Figures().toStdString();
+        if (profiles && row.polylines) {
+            EXPECT_TRUE(lines.contains(QStringLiteral("профилей %1").arg(entities)))
+                << Figures().toStdString();
+        }
+        if (!row.trueGeometry) {
+            EXPECT_TRUE(lines.front().startsWith("матрица ")) << lines.front().toStdString();
+            continue;
+        }
+        const auto [minX, minY, minZ] = HeaderPoint(drawing, "$EXTMIN");
+        const auto [maxX, maxY, maxZ] = HeaderPoint(drawing, "$EXTMAX");
+        if (entities == 0) {
+            EXPECT_EQ(lines.front(), "габариты: чертёж пуст");
+            continue;
+        }
+        const std::string heights = QString(row.mode) == "RadioButton5"
+                                        ? ", точки плоские"
+                                        : ", высоты " + minZ + " … " + maxZ + " мм";
+        EXPECT_EQ(lines.front().toStdString(), "габариты от (" + minX + "; " + minY + ") до (" +
+                                                   maxX + "; " + maxY + ") мм" + heights);
+    }
+}
+
+// The box reaches every export and the view: in the true geometry the relief ends at the
+// picture's edges rather than falling to the paper beyond them.
+TEST_F(ReliefViewTest, TheTrueGeometryBoxShapesTheViewAndTheExport) {
+    auto* box = Find<QCheckBox>("TrueGeometryCheckBox");
+    EXPECT_EQ(box->text(), "точная геометрия");
+    EXPECT_FALSE(box->isChecked());
+    for (const char* mode : {"RadioButton4", "RadioButton5", "MeshRadioButton", "RadioButton3"}) {
+        Click(mode);
+        EXPECT_TRUE(box->isEnabled()) << mode;
+    }
+    TPicture8 edges(20, 10);
+    for (int y = 0; y < 10; ++y)
+        edges.At(19, y) = {0, 0, 0};
+    test::WriteBmp24(folder_ / "edges.bmp", edges);
+    Open(folder_ / "edges.bmp");
+    const QImage plain = ShowRelief();
+    const QString plainFigures = Figures();
+
+    UseTrueGeometry(true);
+    WaitUntilDrawn();
+    EXPECT_TRUE(View()->Frame() != plain);
+    EXPECT_TRUE(Figures().startsWith("габариты от (0; 0) до (20; 10) мм, высоты 0 … 50 мм\n"))
+        << Figures().toStdString();
+    Click("Button1");
+    EXPECT_NE(test::ReadFile(folder_ / "edges+.dxf").find("$EXTMIN"), std::string::npos);
+
+    UseTrueGeometry(false);
+    WaitUntilDrawn();
+    EXPECT_TRUE(View()->Frame() == plain);
+    EXPECT_EQ(Figures(), plainFigures);
 }
 
 TEST_F(ReliefViewTest, ABadTextKeepsTheLastViewAndMarksItsBox) {
@@ -211,6 +344,7 @@ TEST_F(ReliefViewTest, APinkBoxSaysWhatTheExportWouldSay) {
         const char* bad;
         QStringList marked;
         const char* line;  // the boxes the line under the view names
+        bool trueGeometry = false;
     };
     const TCase cases[] = {
         {c, "RadioButton3", "Edit2", "abc", {"Edit2"}, "«МАХ глубина/высота»"},
@@ -226,12 +360,20 @@ TEST_F(ReliefViewTest, APinkBoxSaysWhatTheExportWouldSay) {
         {c, "MeshRadioButton", "MeshBaseEdit", "1e300", {"MeshBaseEdit"}, "«основание»"},
         {ru, "MeshRadioButton", "MeshStepEdit", "0", {"MeshStepEdit"}, "«шаг сетки»"},
         {c, "MeshRadioButton", "Edit5", "0", {"Edit5"}, "«масштаб»"},
+        // The true geometry reads the matrix height to four decimals, takes no zero scale in
+        // any mode, and keeps every coordinate within 1E11 of the origin.
+        {c, "RadioButton3", "Edit4", "1e20", {"Edit4"}, "«у» габаритов матрицы", true},
+        {ru, "RadioButton4", "Edit5", "0", {"Edit5"}, "«масштаб»", true},
+        {c, "RadioButton3", "Edit5", "1e10", {"Edit5"}, "«масштаб»", true},
+        {c, "MeshRadioButton", "Edit5", "1e10", {"Edit5"}, "«масштаб»", true},
     };
     ShowRelief();
     for (const TCase& row : cases) {
-        SCOPED_TRACE(std::string(row.box) + " " + row.bad);
+        SCOPED_TRACE(std::string(row.box) + " " + row.bad +
+                     (row.trueGeometry ? ", true geometry" : ""));
         QLocale::setDefault(row.locale);
         Find<QRadioButton>(row.mode)->click();
+        UseTrueGeometry(row.trueGeometry);
         const QString before = TextOf(row.box);
         Type(row.box, row.bad);
         WaitUntilDrawn();
@@ -298,6 +440,7 @@ TEST_F(ReliefViewTest, WarnsWhenTheDrawingWillBeEmptyOrTurned) {
         const char* text;
         const char* warning;  // the last line under the view; none: no warning
         bool empty = false;   // the export writes nothing
+        bool trueGeometry = false;
     };
     const TCase cases[] = {
         {"RadioButton3", "Edit4", "-1", "чертёж будет пуст: «у» габаритов матрицы меньше нуля",
@@ -311,12 +454,26 @@ TEST_F(ReliefViewTest, WarnsWhenTheDrawingWillBeEmptyOrTurned) {
          "чертёж будет пуст: ни один пиксель не темнее, чем «граница»", true},
         {"MeshRadioButton", "Edit5", "-2", "«масштаб» меньше нуля: чертёж будет повёрнут на 180°"},
         {"RadioButton3", "Edit5", "2", nullptr},
+        {"RadioButton3", "Edit4", "-0,00001",
+         "чертёж будет пуст: «у» габаритов матрицы меньше нуля", true},
+        // The true geometry reads the matrix height to four decimals: zero, one profile.
+        {"RadioButton3", "Edit4", "-0,00001", nullptr, false, true},
+        {"RadioButton3", "Edit4", "-0,0001", "чертёж будет пуст: «у» габаритов матрицы меньше нуля",
+         true, true},
+        {"RadioButton3", "Edit5", "-1",
+         "«масштаб» меньше нуля: чертёж зеркальный, профили кроме первого — вне рисунка, "
+         "плоские",
+         false, true},
+        {"RadioButton4", "Edit5", "-0,5", "«масштаб» меньше нуля: чертёж будет повёрнут на 180°",
+         false, true},
     };
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     ShowRelief();
     for (const TCase& row : cases) {
-        SCOPED_TRACE(std::string(row.box) + " " + row.text);
+        SCOPED_TRACE(std::string(row.box) + " " + row.text +
+                     (row.trueGeometry ? ", true geometry" : ""));
         Find<QRadioButton>(row.mode)->click();
+        UseTrueGeometry(row.trueGeometry);
         const QString before = TextOf(row.box);
         Type(row.box, QString::fromUtf8(row.text));
         WaitUntilDrawn();
@@ -327,10 +484,8 @@ TEST_F(ReliefViewTest, WarnsWhenTheDrawingWillBeEmptyOrTurned) {
         } else {
             EXPECT_TRUE(last.startsWith("экспорт: ")) << last.toStdString();
         }
-        if (row.empty) {
-            EXPECT_TRUE(Figures().contains(QRegularExpression("\nэкспорт: 0 (LINE|POINT),")))
-                << Figures().toStdString();
-        }
+        EXPECT_EQ(Figures().contains(QRegularExpression("\nэкспорт: 0 (LINE|POINT),")), row.empty)
+            << Figures().toStdString();
         Type(row.box, before);
     }
 }

@@ -94,6 +94,21 @@ TEST_F(RenderCommandTest, AnglesMayCarrySpacesAndAPlus) {
     }
 }
 
+// The default geometry's relief falls to the paper beyond the picture's right edge; the true
+// geometry's ends there, as in the window.
+TEST_F(RenderCommandTest, TheTrueGeometryShapesTheView) {
+    TPicture8 edge(20, 10);
+    for (int y = 0; y < 10; ++y)
+        edge.At(19, y) = {0, 0, 0};
+    test::WriteBmp24(folder_ / "edge.bmp", edge);
+    const TRun plain = Run({"--render", "plain.png", "--view-size", "200x150", "edge.bmp"});
+    const TRun exact =
+        Run({"--render", "exact.png", "--view-size", "200x150", "--true-geometry", "edge.bmp"});
+    EXPECT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_EQ(exact.exitCode, 0) << exact.err;
+    EXPECT_NE(QImage(In("plain.png")), QImage(In("exact.png")));
+}
+
 TEST_F(RenderCommandTest, SettingsTheExportWouldRefuseKeepAnEarlierView) {
     test::WriteFile(folder_ / "view.png", "OLD");
     struct TCase {
@@ -102,11 +117,19 @@ TEST_F(RenderCommandTest, SettingsTheExportWouldRefuseKeepAnEarlierView) {
         std::string message;
     };
     const TCase cases[] = {
-        {{"--depth", "abc"}, 3, "'abc' is not a valid number"},
+        {{"--depth", "abc"}, 3, "--depth: 'abc' is not a valid number"},
         {{"--scale", "0"}, 1, "маштаб не должен быть равен нулю!\n"},
         {{"--mode", "bw", "--threshold", "x"},
          1,
          "не правильно введена граница чуствительности!\n"},
+        // The true geometry takes no zero scale in any mode, and a matrix height of four
+        // decimals only.
+        {{"--true-geometry", "--mode", "points", "--scale", "0"},
+         1,
+         "маштаб не должен быть равен нулю!\n"},
+        {{"--true-geometry", "--matrix-height", "1e20"},
+         3,
+         "--matrix-height: '1e20' is out of range\n"},
     };
     for (const TCase& row : cases) {
         SCOPED_TRACE(row.arguments.join(' ').toStdString());
