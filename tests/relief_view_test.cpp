@@ -527,18 +527,22 @@ TEST_F(ReliefViewTest, TheFiguresFitUnderTheViewAndNeverResizeTheWindow) {
     auto* figures = Find<QLabel>("ReliefFigures");
     const QRect room = figures->contentsRect();
     // The longest texts it shows: thousands of profiles thinned, an exaggeration and a warning
-    // over two lines, or two boxes named at fault.
+    // over two lines, or two boxes named at fault; in the true geometry, extents of many digits.
     const std::pair<const char*, const char*> steps[] = {
-        {"Edit6", "0.0001"}, {"Edit5", "-1"}, {"Edit4", "1e9"}};
+        {"Edit6", "0.0001"}, {"Edit5", "-1"}, {"Edit5", "-0.1234"}, {"Edit4", "1e9"},
+        {"Edit4", "32"},     {"Edit6", "1"},  {"Edit5", "1"}};
     ChooseExaggeration("авто");
-    for (const auto& [box, text] : steps) {
-        SCOPED_TRACE(std::string(box) + " " + text);
-        Type(box, text);
-        WaitUntilDrawn();
-        const QRect needed = figures->fontMetrics().boundingRect(QRect(0, 0, room.width(), 10000),
-                                                                 Qt::TextWordWrap, Figures());
-        EXPECT_LE(needed.height(), room.height()) << Figures().toStdString();
-        EXPECT_EQ(form_.size(), size);
+    for (const bool trueGeometry : {false, true}) {
+        UseTrueGeometry(trueGeometry);
+        for (const auto& [box, text] : steps) {
+            SCOPED_TRACE(std::string(box) + " " + text + (trueGeometry ? ", true geometry" : ""));
+            Type(box, text);
+            WaitUntilDrawn();
+            const QRect needed = figures->fontMetrics().boundingRect(
+                QRect(0, 0, room.width(), 10000), Qt::TextWordWrap, Figures());
+            EXPECT_LE(needed.height(), room.height()) << Figures().toStdString();
+            EXPECT_EQ(form_.size(), size);
+        }
     }
 }
 

@@ -17,9 +17,10 @@ namespace {
 const char* const kWrongProperty = "reliefWrong";
 const char* const kWrongStyle = "QLineEdit { background: #ffc8c0; }";
 
-/// The lines the figures under the view may take: the matrix, the profiles, the export, and
-/// a warning or the boxes at fault.
-constexpr int kFigureLines = 5;
+/// The lines the figures under the view may take: the matrix (two for the true geometry's
+/// extents of many digits), the profiles, the export, and a warning or the boxes at fault
+/// (two for the longest).
+constexpr int kFigureLines = 6;
 
 /// A text for a tooltip, wrapped to a readable width with its line breaks kept.
 QString WrappedTip(const std::string& text) {
