@@ -215,7 +215,7 @@ TEST(ReliefRenderTest, TheTrueGeometryKeepsTheReliefToThePicture) {
         {"points", true, std::nullopt},
         {"mesh", false, TMeshTexts{}},
         {"mesh", true, TMeshTexts{}},
-        {"mesh of every 5th corner", true, TMeshTexts{.step = "5"}},
+        {"mesh of every 5th corner", true, TMeshTexts{.step = "5", .base = ""}},
     };
     for (const TCase& row : cases) {
         SCOPED_TRACE(std::string(row.name) + (row.trueGeometry ? ", true geometry" : ""));
@@ -408,7 +408,9 @@ TEST(ViewFiguresTest, InTheTrueGeometrySaysWhereTheDrawingLies) {
     box.Add(10000, 25000, 50);
     EXPECT_EQ(ReliefFigures(face, lines, frame, ",", &box),
               "габариты от (-0,5; 0) до (1; 2,5) мм, высоты 12,5 … 50 мм\nпрофилей 3");
-    EXPECT_EQ(ReliefFigures(face, lines, frame, ",", nullptr), "габариты считаются…\nпрофилей 3");
+    // Until the export has counted them: the profiles' corners, the pixels' heights.
+    EXPECT_EQ(ReliefFigures(face, lines, frame, ",", nullptr),
+              "габариты от (0; 0) до (1; 1) мм, высоты 0 … 50 мм\nпрофилей 3");
     const TDrawingBox none;
     EXPECT_EQ(ReliefFigures(face, lines, frame, ",", &none), "габариты: чертёж пуст\nпрофилей 3");
     const TViewSettings flat =

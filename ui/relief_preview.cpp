@@ -143,6 +143,8 @@ void TReliefPreview::Refresh() {
             exportFigures_ =
                 MeshFigures(triangles, StlFileBytes(triangles), request.settings.decimalSeparator);
         } else {
+            // Until counted anew, the extents shown are the view's own, of these settings.
+            drawingBox_.reset();
             Measure(std::move(request.settings));
         }
     }
@@ -186,7 +188,8 @@ void TReliefPreview::Measured(const std::string& text, const std::optional<TDraw
     // A mesh chosen meanwhile has its own figures.
     if (!drawn_ || !drawn_->mesh) {
         exportFigures_ = text;
-        drawingBox_ = box;
+        // Extents of settings already changed again would be the wrong ones.
+        drawingBox_ = measureWaiting_ ? std::nullopt : box;
     }
     if (measureWaiting_) {
         TReliefSettings next = std::move(*measureWaiting_);

@@ -86,7 +86,7 @@ class TReliefPreview : public QObject {
     bool measuring_ = false;
     std::optional<TReliefSettings> measureWaiting_;
     std::string exportFigures_;
-    std::optional<TDrawingBox> drawingBox_;  // the true geometry's extents, as last counted
+    std::optional<TDrawingBox> drawingBox_;  // the true geometry's extents, counted for drawn_
     // Counts pictures: work finished for an earlier one is dropped.
     std::uint64_t generation_ = 0;
     std::atomic<bool> stop_{false};

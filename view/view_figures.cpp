@@ -28,31 +28,38 @@ std::string Coordinate(std::int64_t count, std::string_view separator) {
     return text;
 }
 
-/// Where the true geometry's drawing lies, as its header says, and the heights it spans; null:
-/// not counted yet.
-std::string ExtentFigures(const TDrawingBox* box, bool flat, std::string_view separator) {
-    if (!box)
-        return "габариты считаются…";
-    if (box->empty)
+/// Where the true geometry's drawing lies, as its header says, and the heights it spans.
+std::string ExtentFigures(const TDrawingBox& box, bool flat, std::string_view separator) {
+    if (box.empty)
         return "габариты: чертёж пуст";
-    std::string text = "габариты от (" + Coordinate(box->minX, separator) + "; " +
-                       Coordinate(box->minY, separator) + ") до (" +
-                       Coordinate(box->maxX, separator) + "; " + Coordinate(box->maxY, separator) +
+    std::string text = "габариты от (" + Coordinate(box.minX, separator) + "; " +
+                       Coordinate(box.minY, separator) + ") до (" +
+                       Coordinate(box.maxX, separator) + "; " + Coordinate(box.maxY, separator) +
                        ") мм";
     if (flat)
         return text + ", точки плоские";
-    return text + ", высоты " + Short(box->minZ, separator) + " … " + Short(box->maxZ, separator) +
+    return text + ", высоты " + Short(box.minZ, separator) + " … " + Short(box.maxZ, separator) +
            " мм";
 }
 
-/// The mesh of the true geometry: the picture's corners, and the heights of its pixels.
-TDrawingBox MeshBox(const TReliefGrid& grid, const TViewSettings& settings) {
+/// Where the true geometry's outputs lie as the view sees them: the corners of the picture, or
+/// of its profiles, and the heights of its darkest and lightest pixels. A mesh lies so; a
+/// drawing, until the export's count of its entities gives their own extents.
+TDrawingBox ViewBox(const TReliefGrid& grid, const TViewSettings& settings) {
     const TPictureGrid& corners = *settings.pictureGrid;
+    std::int64_t top = corners.Y(0);
+    std::int64_t bottom = corners.Y(corners.Height());
+    if (settings.gridProfiles) {
+        if (settings.gridProfiles->Count() == 0)
+            return {};
+        top = settings.gridProfiles->Y(0);
+        bottom = settings.gridProfiles->Y(settings.gridProfiles->Count() - 1);
+    }
     TDrawingBox box;
     for (const int sum : {grid.DarkestSum(), grid.LightestSum()}) {
         const double z = PixelHeight(sum, settings.maxDepth, settings.reliefSign);
-        box.Add(corners.X(0), corners.Y(0), z);
-        box.Add(corners.X(corners.Width()), corners.Y(corners.Height()), z);
+        box.Add(corners.X(0), top, z);
+        box.Add(corners.X(corners.Width()), bottom, z);
     }
     return box;
 }
@@ -66,8 +73,8 @@ std::string ReliefFigures(const TReliefGrid& grid, const TViewSettings& settings
     const bool flat = settings.mode == TExportMode::emThresholdPoints;
     std::string text;
     if (settings.pictureGrid) {
-        const TDrawingBox meshBox = settings.mesh ? MeshBox(grid, settings) : TDrawingBox{};
-        text = ExtentFigures(settings.mesh ? &meshBox : box, flat, separator);
+        text =
+            ExtentFigures(box && !settings.mesh ? *box : ViewBox(grid, settings), flat, separator);
     } else {
         const double width = std::fabs(ScaledCoordinate(settings.scale, grid.PictureWidth()));
         const double height =

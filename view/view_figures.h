@@ -15,8 +15,9 @@ namespace relief {
 /// The extent of the relief and the heights it spans, in drawing units, and how many times
 /// higher the view draws them; for the line profiles, on a line of their own, how many there
 /// are and every how many the view draws (the separator: the user's). In the true geometry,
-/// where the drawing lies and its heights, as `box` gives them (the drawing's extents, null
-/// while they are counted), or a mesh's from the picture's corners.
+/// where the drawing lies and the heights it spans: `box`, the drawing's extents as the
+/// export's count found them, or while there is none (and for a mesh) the picture's corners,
+/// or its profiles', and the heights of its darkest and lightest pixels.
 std::string ReliefFigures(const TReliefGrid& grid, const TViewSettings& settings,
                           const TReliefFrame& frame, std::string_view separator,
                           const TDrawingBox* box = nullptr);

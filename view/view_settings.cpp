@@ -72,6 +72,9 @@ void ReadGridProfiles(const TReliefSettings& settings, int pictureWidth, int pic
     });
     problems.Convert(TSettingField::sfMatrixHeight, [&] {
         ParseFixed4(TSettingField::sfMatrixHeight, settings.matrixHeight, separator);
+        // For a front end that walks the profiles itself, as the default geometry's are.
+        view.matrixHeight =
+            ParseReal(TSettingField::sfMatrixHeight, settings.matrixHeight, separator);
     });
     if (!problems.Has(TSettingField::sfLineStep) && !problems.Has(TSettingField::sfMatrixHeight)) {
         problems.Convert(TSettingField::sfLineStep,
