@@ -257,7 +257,7 @@ val ReadView(val from) {
         from["mesh"].as<bool>()
             ? ReadMeshViewSettings(settings, {Text(from, "meshStep"), Text(from, "meshBase")},
                                    width, height)
-            : ReadViewSettings(settings, width);
+            : ReadViewSettings(settings, width, height);
     val result = val::object();
     val problems = val::array();
     for (const TViewProblem& problem : reading.problems) {
@@ -331,7 +331,7 @@ val MeasureExport(val from) {
         const TPicture8 none;
         const TPicture8& shown = picture ? *picture : none;
         const TDrawingSize size = MeasureDrawing(settings, shown, shown.Width(), shown.Height(),
-                                                 TemplateCopyBytes(kTemplatePath));
+                                                 TemplateCopySize(kTemplatePath));
         val result = Success();
         result.set("bytes", static_cast<double>(size.bytes));
         result.set("text", ExportFigures(settings.mode, size.entities, size.bytes, size.exact,
