@@ -24,6 +24,9 @@ function prepareExporter() {
   if (doc.rgb) {
     const pixels = doc.rgb.slice();
     ready = worker.call('openRgb', [pixels, doc.width, doc.height], {}, [pixels.buffer]);
+    // A worker ended before an export awaits it (another picture opened, an export that stopped
+    // before writing) fails this call with nobody to hear it.
+    ready.catch(() => {});
   }
   exporter = { worker, ready };
 }

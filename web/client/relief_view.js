@@ -51,6 +51,18 @@ function roundHalfEven(value) {
   return floor;
 }
 
+/// The pixel row profile `k` of the true geometry samples, worked out in exact integers as the
+/// export does: the row whose span holds it, the lower one on an edge between two, the last one
+/// on the picture's bottom edge.
+function trueProfileRow(view, pictureHeight, k) {
+  const below = BigInt(k) * BigInt(view.profileStep);
+  if (pictureHeight > 0 && below === BigInt(view.profileTop)) return pictureHeight - 1;
+  const scale = BigInt(view.scaleCount);
+  let row = below / scale;
+  if (below % scale !== 0n && (below < 0n) !== (scale < 0n)) row -= 1n;
+  return Number(row);
+}
+
 export class ReliefView {
   /// `onFrame` hears the profiles' figures after each frame.
   constructor(canvas, onFrame) {
@@ -170,32 +182,75 @@ export class ReliefView {
     return { r: pixel[0], g: pixel[1], b: pixel[2] };
   }
 
-  /// The grid's nodes: one per block at the middle of its pixels, then one more column and row
-  /// at the picture's width and height, which read white like the export's extra ones.
+  /// The grid's nodes and the block each reads (-1: white). One per block at the middle of its
+  /// pixels, then one more column and row at the picture's width and height, which read white
+  /// like the export's extra ones; in the true geometry, one at each block's top-left pixel
+  /// corner and one at the picture's far edges, each reading the pixel beside it.
   nodes() {
     const { grid, view } = this;
-    const xs = [], ys = [];
+    const xs = [], ys = [], blockX = [], blockY = [];
+    if (view.scaleCount !== undefined) {
+      const corner = (index, pixels) => Math.min(index * grid.block, pixels);
+      for (let i = 0; i <= grid.columns; ++i) {
+        xs.push(corner(i, grid.pictureWidth) * view.scaleCount / 10000);
+        blockX.push(Math.min(i, grid.columns - 1));
+      }
+      for (let j = 0; j <= grid.rows; ++j) {
+        ys.push((grid.pictureHeight - corner(j, grid.pictureHeight)) * view.scaleCount / 10000);
+        blockY.push(Math.min(j, grid.rows - 1));
+      }
+      return { xs, ys, blockX, blockY };
+    }
     const middle = (index, pixels) =>
       (index * grid.block + Math.min((index + 1) * grid.block, pixels) - 1) / 2;
-    for (let i = 0; i <= grid.columns; ++i)
+    for (let i = 0; i <= grid.columns; ++i) {
       xs.push(view.scale * (i < grid.columns ? middle(i, grid.pictureWidth) : grid.pictureWidth));
-    for (let j = 0; j <= grid.rows; ++j)
+      blockX.push(i < grid.columns ? i : -1);
+    }
+    for (let j = 0; j <= grid.rows; ++j) {
       ys.push(grid.pictureHeight - view.scale * (j < grid.rows ? middle(j, grid.pictureHeight) : grid.pictureHeight));
-    return { xs, ys };
+      blockY.push(j < grid.rows ? j : -1);
+    }
+    return { xs, ys, blockX, blockY };
+  }
+
+  /// The colour sum of `sums` (one per block) that node (i, j) reads.
+  nodeSum(sums, nodes, i, j) {
+    const bx = nodes.blockX[i], by = nodes.blockY[j];
+    return bx < 0 || by < 0 ? kWhiteSum : sums[by * this.grid.columns + bx];
+  }
+
+  /// The export's profiles, every `every`-th of them, each with where it lies across the relief
+  /// and the pixel row it follows: walked as the export walks them, so that y carries the same
+  /// rounding; in the true geometry, at exact multiples of the step. Returns how many there are
+  /// and how far below the top edge the last lies.
+  walkProfiles(every, visit) {
+    const { grid, view } = this;
+    if (view.profileCount !== undefined) {
+      for (let k = 0; k < view.profileCount; k += every)
+        visit((view.profileTop - k * view.profileStep) / 10000, trueProfileRow(view, grid.pictureHeight, k));
+      const count = view.profileCount;
+      return { count, last: count > 0 ? (count - 1) * view.profileStep / 10000 : 0 };
+    }
+    let count = 0, last = 0;
+    for (let y = 0; y <= view.lastProfileBound; y += view.lineStep, ++count) {
+      last = y;
+      if (count % every === 0) visit(grid.pictureHeight - y, roundHalfEven(y / view.scale));
+    }
+    return { count, last };
   }
 
   /// Vertices, shades and triangles of the surface, lit from the picture's upper left.
   buildSurface() {
     const { grid, view } = this;
-    const { xs, ys } = this.nodes();
+    const nodes = this.nodes();
+    const { xs, ys } = nodes;
     const heights = view.heights;
     const columns = xs.length, rows = ys.length;
     const z = new Float32Array(columns * rows);
     for (let j = 0; j < rows; ++j) {
-      for (let i = 0; i < columns; ++i) {
-        const inside = i < grid.columns && j < grid.rows;
-        z[j * columns + i] = heights[inside ? grid.meanSums[j * grid.columns + i] : kWhiteSum];
-      }
+      for (let i = 0; i < columns; ++i)
+        z[j * columns + i] = heights[this.nodeSum(grid.meanSums, nodes, i, j)];
     }
     const darkest = heights[grid.darkestSum], white = heights[kWhiteSum];
     const lowZ = Math.min(darkest, white), highZ = Math.max(darkest, white);
@@ -221,15 +276,9 @@ export class ReliefView {
         shades[at] = (0.3 + 0.7 * light) * tint;
       }
     }
-    // Every profile the export writes, walked as it walks them so that y carries the same
-    // rounding.
-    let profiles = 0, lastProfile = 0;
-    if (this.mode === 'lines') {
-      for (let y = 0; y <= view.lastProfileBound; y += view.lineStep) {
-        lastProfile = y;
-        ++profiles;
-      }
-    }
+    // Every profile the export writes: only their count and the last one's place matter here.
+    const { count: profiles, last: lastProfile } =
+      this.mode === 'lines' ? this.walkProfiles(Infinity, () => {}) : { count: 0, last: 0 };
     const bounds = { low: [xs[0], ys[0], lowZ], high: [xs[columns - 1], ys[rows - 1], highZ] };
     const add = (point) => {
       for (let axis = 0; axis < 3; ++axis) {
@@ -241,12 +290,13 @@ export class ReliefView {
     add([xs[columns - 1], ys[0], lowZ]);
     if (view.bottom !== undefined) add([xs[0], ys[0], view.bottom]);
     if (profiles > 0) {
-      add([0, grid.pictureHeight - lastProfile, lowZ]);
-      add([view.scale * grid.pictureWidth, grid.pictureHeight, highZ]);
+      const top = view.profileTop !== undefined ? view.profileTop / 10000 : grid.pictureHeight;
+      add([0, top - lastProfile, lowZ]);
+      add([view.profileTop !== undefined ? xs[columns - 1] : view.scale * grid.pictureWidth, top, highZ]);
     }
     const center = bounds.low.map((low, axis) => (low + bounds.high[axis]) / 2);
     const radius = Math.hypot(...bounds.high.map((high, axis) => high - bounds.low[axis])) / 2 || 1;
-    this.surface = { xs, ys, positions, shades, center, radius, profiles, lastProfile, stride: 0 };
+    this.surface = { nodes, xs, ys, positions, shades, center, radius, profiles, lastProfile, stride: 0 };
     const gl = this.gl;
     if (!gl) return;
     gl.bindBuffer(gl.ARRAY_BUFFER, this.buffers.surface);
@@ -260,7 +310,7 @@ export class ReliefView {
       gl.bindBuffer(gl.ARRAY_BUFFER, this.buffers.baseShade);
       gl.bufferData(gl.ARRAY_BUFFER, this.base.shades, gl.STATIC_DRAW);
     }
-    this.surfacePoints = this.mode === 'bw' ? this.thresholdPoints(xs, ys) : null;
+    this.surfacePoints = this.mode === 'bw' ? this.thresholdPoints(nodes) : null;
     if (this.surfacePoints) {
       gl.bindBuffer(gl.ARRAY_BUFFER, this.buffers.points);
       gl.bufferData(gl.ARRAY_BUFFER, this.surfacePoints, gl.STATIC_DRAW);
@@ -330,14 +380,13 @@ export class ReliefView {
   }
 
   /// Each node whose darkest pixel the black-and-white export writes, flat.
-  thresholdPoints(xs, ys) {
+  thresholdPoints(nodes) {
     const { grid, view } = this;
     const points = [];
     for (let j = 0; j <= grid.rows; ++j) {
       for (let i = 0; i <= grid.columns; ++i) {
-        const inside = i < grid.columns && j < grid.rows;
-        if (view.threshold > (inside ? grid.minSums[j * grid.columns + i] : kWhiteSum))
-          points.push(xs[i], ys[j], 0);
+        if (view.threshold > this.nodeSum(grid.minSums, nodes, i, j))
+          points.push(nodes.xs[i], nodes.ys[j], 0);
       }
     }
     return new Float32Array(points);
@@ -346,22 +395,21 @@ export class ReliefView {
   /// Every `every`-th profile along its pixel row, over the surface's nodes.
   profileLines(every) {
     const { grid, view, surface } = this;
-    const { xs } = surface;
+    const { xs, nodes } = surface;
     const drawn = Math.ceil(surface.profiles / every);
     const lines = new Float32Array(drawn * (xs.length - 1) * 6);
     let k = 0;
-    let index = 0;
-    for (let y = 0; y <= view.lastProfileBound; y += view.lineStep, ++index) {
-      if (index % every !== 0) continue;
-      const row = roundHalfEven(y / view.scale);
+    this.walkProfiles(every, (worldY, row) => {
       const inside = row >= 0 && row < grid.pictureHeight;
-      const worldY = grid.pictureHeight - y;
-      const zAt = (i) => view.heights[inside && i < grid.columns ? grid.rowSums[row * grid.columns + i] : kWhiteSum];
+      const zAt = (i) => {
+        const block = nodes.blockX[i];
+        return view.heights[inside && block >= 0 ? grid.rowSums[row * grid.columns + block] : kWhiteSum];
+      };
       for (let i = 1; i < xs.length; ++i) {
         lines[k++] = xs[i - 1]; lines[k++] = worldY; lines[k++] = zAt(i - 1);
         lines[k++] = xs[i]; lines[k++] = worldY; lines[k++] = zAt(i);
       }
-    }
+    });
     return lines.subarray(0, k);
   }
 

@@ -139,6 +139,27 @@ describe('with the face opened', () => {
     assert.ok(share > 0.1, `share of the frame drawn: ${share}`);
   });
 
+  test('the relief view and its figures follow the true geometry', async () => {
+    const { page } = session;
+    await page.check('#ReliefViewButton');
+    // Profiles between two rows follow the nearer one, or in the true geometry the lower one.
+    await page.fill('#Edit6', '1,5');
+    await page.waitForFunction(() => document.getElementById('ReliefFigures').textContent.includes('831 LINE'));
+    await page.waitForTimeout(200);
+    const usual = await page.locator('#ReliefView1').screenshot();
+    await page.check('#TrueGeometryCheckBox');
+    // What the command line gives: reliefdxf-cli --true-geometry --step 1.5 --depth 10.
+    await page.waitForFunction(() => document.getElementById('ReliefFigures').textContent.includes('811 LINE'));
+    assert.equal(await page.textContent('#ReliefFigures'),
+      'габариты от (0; 0) до (64; 48) мм, высоты 0 … 10 мм\nпрофилей 33\nэкспорт: 811 LINE, 78,3 КБ');
+    await page.waitForTimeout(200);
+    const exact = await page.locator('#ReliefView1').screenshot();
+    assert.ok(!usual.equals(exact), 'the profiles follow other rows');
+    await page.uncheck('#TrueGeometryCheckBox');
+    await page.fill('#Edit6', '1');
+    await page.waitForFunction(() => document.getElementById('ReliefFigures').textContent.includes('экспорт: 1203 LINE'));
+  });
+
   test('a depth that does not convert marks its box and keeps the last view', async () => {
     const { page } = session;
     await page.fill('#Edit2', 'abc');

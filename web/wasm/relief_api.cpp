@@ -283,6 +283,17 @@ val ReadView(val from) {
     drawn.set("lineStep", view.lineStep);
     drawn.set("lastProfileBound", view.matrixHeight.LargestDoubleNotAbove());
     drawn.set("threshold", static_cast<double>(view.threshold));
+    if (view.pictureGrid) {
+        // The true geometry in exact ten-thousandths, which the page turns into the doubles the
+        // export writes.
+        drawn.set("scaleCount", static_cast<double>(view.pictureGrid->Scale().count));
+        if (view.gridProfiles) {
+            const TGridProfiles& profiles = *view.gridProfiles;
+            drawn.set("profileCount", static_cast<double>(profiles.Count()));
+            drawn.set("profileTop", static_cast<double>(profiles.Y(0)));
+            drawn.set("profileStep", static_cast<double>(profiles.Y(0) - profiles.Y(1)));
+        }
+    }
     drawn.set("heights", Copy(drawnHeights.data(), drawnHeights.size()));
     // A closed mesh's bottom lies its base below the lowest level any colour gives.
     if (view.mesh && view.mesh->base) {
