@@ -38,8 +38,11 @@ TEST(PendingDrawingsTest, EitherKindLeavesNothingUntilCommittedThenReplacesTheTa
         drawing->Commit();
         EXPECT_EQ(folder.Names(), std::vector<std::string>{"out.dxf"});
         EXPECT_EQ(ReadFile(folder / "out.dxf"), "NEW");
-        EXPECT_EQ(fs::status(folder / "out.dxf").permissions(),
-                  fs::perms::owner_read | fs::perms::owner_write);
+        // Windows keeps no more than whether a file is read-only.
+        if (test::kPosix) {
+            EXPECT_EQ(fs::status(folder / "out.dxf").permissions(),
+                      fs::perms::owner_read | fs::perms::owner_write);
+        }
     }
 }
 

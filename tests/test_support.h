@@ -17,6 +17,17 @@
 
 namespace relief::test {
 
+/// Whether the tests run on a POSIX system: some cases need its pipes, devices, links or
+/// permissions, which Windows lacks or has otherwise.
+#ifdef _WIN32
+constexpr bool kPosix = false;
+#else
+constexpr bool kPosix = true;
+#endif
+
+/// Makes a named pipe (FIFO); false where the system has none.
+bool MakeFifo(const std::filesystem::path& path);
+
 /// A sink that keeps every byte, so a drawing can be compared whole.
 class TStringSink : public TOutputSink {
   public:
