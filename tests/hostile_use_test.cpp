@@ -157,7 +157,7 @@ TEST_F(HostileUseTest, InterruptedExportLeavesNothingBehind) {
         while (!writing() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(1ms);
         ASSERT_TRUE(writing()) << "the export never started writing";
-        process.Interrupt(signal);
+        kill(static_cast<pid_t>(process.Id()), signal);
         EXPECT_EQ(process.Finish(30s).exitCode, exitCode);
         EXPECT_EQ(Snapshot(folder_.Path()), before);
     }

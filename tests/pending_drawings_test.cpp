@@ -68,7 +68,26 @@ TEST(PendingDrawingsTest, DrawingsShareTheirFileSystemsRoom) {
     EXPECT_NO_THROW(drawings.Create(second, share));
 }
 
+// An interruption removes the files while other threads still write them: a file Windows
+// will not remove while open would stay behind.
+TEST(PendingDrawingsTest, ANamedTemporaryFileCanBeRemovedWhileItIsWritten) {
+    test::TTempFolder folder;
+    platform::TSystemPendingDrawings drawings(false);
+    auto drawing = drawings.Create({"out.dxf", (folder / "out.dxf").string()}, 11);
+    drawing->Write("PARTIAL", 7);
+    const std::vector<std::string> names = folder.Names();
+    ASSERT_EQ(names.size(), 1u);
+    std::error_code error;
+    EXPECT_TRUE(fs::remove(folder / names[0], error)) << error.message();
+    drawing->Write("MORE", 4);
+    drawing.reset();
+    EXPECT_TRUE(folder.Names().empty());
+}
+
 TEST(PendingDrawingsDeathTest, EndingTheProcessRemovesNamedTemporaryFiles) {
+    if (!test::kPosix)
+        GTEST_SKIP() << "a death test on Windows runs in a new process, which shares none of "
+                        "this one's files";
     test::TTempFolder folder;
     platform::TSystemPendingDrawings drawings(false);
     const auto drawing = drawings.Create({"out.dxf", (folder / "out.dxf").string()}, 7);
