@@ -1,4 +1,5 @@
 #include "command_line.h"
+#include "run_command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -209,6 +210,26 @@ TEST_F(CommandLineTest, InstalledProgramUsesTheSharedTemplate) {
     run = RunCli({"face.bmp"}, folder_.Path(), program.string());
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(ReadFile(folder_ / "face+.dxf").substr(0, 8), "SHARED\r\n");
+}
+
+// A build without Qt (Windows) reads BMP alone, says so for each other picture and each view,
+// and converts the BMP pictures beside them.
+TEST_F(CommandLineTest, ABuildWithoutQtSaysItReadsBmpOnly) {
+    if (!cli::kBmpOnlyBuild)
+        GTEST_SKIP() << "this build reads other pictures with reliefdxf-cli-qt";
+    test::WriteFile(folder_ / "grey.png", test::SmallPng());
+    TProgramRun run = Run({"grey.png", "face.bmp"});
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(run.out, "face+.dxf: 1203 entities\n");
+    EXPECT_EQ(run.err,
+              "reliefdxf-cli: grey.png: Cannot load picture 'grey.png': this build reads BMP "
+              "pictures only\n");
+    run = Run({"--render", "view.png", "face.bmp"});
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(run.err,
+              "reliefdxf-cli: this build reads BMP pictures only and cannot write --render "
+              "views\n");
+    EXPECT_FALSE(fs::exists(folder_ / "view.png"));
 }
 
 TEST_F(CommandLineTest, PolylinesAndMeshesReportTheirCounts) {
