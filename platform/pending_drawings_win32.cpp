@@ -61,8 +61,8 @@ std::string LastErrorText() {
 
 /// A drawing under a temporary name beside the target, opened so that it can be removed while
 /// still written: an interruption removes it while another thread writes (a file opened through
-/// the C library cannot be removed until closed, and the process ends first). Nobody else may
-/// open it meanwhile, so another run knows it is no killed run's leftover.
+/// the C library cannot be removed until closed, and the process ends first). While it is open
+/// nobody can open it alone, which is how another run knows it for no killed run's leftover.
 class TSystemPendingDrawings::TFileDrawing : public TPendingDrawing {
   public:
     /// Takes `file`, named `temporary`.
@@ -135,9 +135,9 @@ std::unique_ptr<TPendingDrawing> TSystemPendingDrawings::CreateOwn(const TOutput
     for (std::uint32_t number = 0;; ++number) {
         std::string temporary = TemporaryNameFor(output.target, number);
         // CREATE_NEW: a name another file took meanwhile is never opened.
-        const HANDLE file =
-            CreateFileW(PathFromUtf8(temporary).c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
-                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE file = CreateFileW(PathFromUtf8(temporary).c_str(), GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS)
             continue;
         if (file == INVALID_HANDLE_VALUE)

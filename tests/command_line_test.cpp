@@ -1,11 +1,11 @@
 #include "command_line.h"
-#include "run_command_line.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "child_process.h"
+#include "run_command_line.h"
 #include "test_support.h"
 #include "utf8_path.h"
 

@@ -285,6 +285,11 @@ bool MakeFifo(const fs::path& path) {
     return kPosix && std::system(("mkfifo '" + path.string() + "'").c_str()) == 0;
 }
 
+bool GiveToAnotherUser(const fs::path& path) {
+    return kPosix &&
+           std::system(("chown -h 65534:65534 '" + path.string() + "' 2>/dev/null").c_str()) == 0;
+}
+
 std::string Joined(const std::vector<std::string>& words) {
     std::string text;
     for (const std::string& word : words)

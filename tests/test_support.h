@@ -27,6 +27,9 @@ constexpr bool kPosix = true;
 
 /// Makes a named pipe (FIFO); false where the system has none.
 bool MakeFifo(const std::filesystem::path& path);
+/// Gives the file to another user (nobody); false where this one cannot (only the superuser
+/// can) or the system has no such owners.
+bool GiveToAnotherUser(const std::filesystem::path& path);
 
 /// A sink that keeps every byte, so a drawing can be compared whole.
 class TStringSink : public TOutputSink {
