@@ -1,55 +1,19 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 
 #include "errors.h"
 #include "pending_drawings.h"
+#include "system_error_win32.h"
 #include "utf8_path.h"
 
 namespace fs = std::filesystem;
 
 namespace relief::platform {
 namespace {
-
-/// The system's reason for the last failed call, in the words the C library gives its number,
-/// as on other systems ("No such file or directory"); the system's own words for the rest.
-std::string LastErrorText() {
-    const DWORD error = GetLastError();
-    switch (error) {
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-        case ERROR_INVALID_DRIVE:
-        case ERROR_BAD_NETPATH:
-        case ERROR_BAD_NET_NAME:
-            return std::strerror(ENOENT);
-        case ERROR_ACCESS_DENIED:
-        case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION:
-        case ERROR_WRITE_PROTECT:
-            return std::strerror(EACCES);
-        case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL:
-            return std::strerror(ENOSPC);
-        case ERROR_FILENAME_EXCED_RANGE:
-            return std::strerror(ENAMETOOLONG);
-        default:
-            break;
-    }
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring words(text ? text : L"", length);
-    LocalFree(text);
-    while (!words.empty() && std::wstring_view(L"\r\n. ").find(words.back()) != std::wstring::npos)
-        words.pop_back();
-    return words.empty() ? "error " + std::to_string(error) : Utf8FromPath(words);
-}
 
 [[noreturn]] void Fail(const std::string& action, const std::string& name) {
     const std::string reason = LastErrorText();
