@@ -13,6 +13,9 @@ jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 # already running for the prefix serves as well.
 . scripts/wine-env.sh
 "$wineserver" -p30 2>/dev/null || true
+# A new prefix is filled by the first program run, which takes longer than listing a test
+# program may while building.
+scripts/wine-run.sh wineboot --init
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \

@@ -5,3 +5,5 @@ export WINEPREFIX=${WINEPREFIX:-$HOME/.cache/reliefdxf-wine}
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 wineserver=/usr/lib/wine/wineserver
+# The server needs the prefix's folder; the first program run fills it (about 10 s).
+mkdir -p "$WINEPREFIX"
