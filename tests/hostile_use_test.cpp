@@ -1,7 +1,7 @@
 // What a careless user or an attacker can hand the command line: outputs that are the picture,
 // pipes and endless devices, drawings larger than the disk, alone or together, interruptions,
-// a report nobody reads. Each gets its exit status and message in
-// bounded time, and leaves every file as it was.
+// a report nobody reads. Each gets its exit status and message in bounded time, and leaves
+// every file as it was.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
