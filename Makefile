@@ -6,10 +6,13 @@
 # make web: install what is missing, build the browser page into $(BUILD)/web (a static folder).
 # make serve-web: the same, then serve it on http://localhost:8080.
 # make test-web: the page's browser tests (after make build and make web).
+# make windows: install what is missing, cross-build the command line for Windows, run its
+# tests under Wine and pack $(WINDOWS_BUILD)/reliefdxf-windows-x86_64.zip.
 BUILD ?= build
+WINDOWS_BUILD ?= build-windows
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps build run convert test package web serve-web test-web clean
+.PHONY: deps build run convert test package web serve-web test-web windows clean
 
 deps:
 	@scripts/install-deps.sh
@@ -42,6 +45,10 @@ test-web:
 	cd web && npm ci --no-audit --no-fund --silent
 	cd web && for tests in tests/*.test.js; do \
 	  echo "== $$tests"; RELIEFDXF_BUILD=$(abspath $(BUILD)) node $$tests || exit 1; done
+
+windows:
+	@scripts/install-deps.sh windows
+	JOBS=$(JOBS) scripts/build-windows.sh $(WINDOWS_BUILD)
 
 clean:
 	rm -rf $(BUILD)

@@ -8,6 +8,7 @@
 
 #include "errors.h"
 #include "option_parser.h"
+#include "utf8_path.h"
 
 namespace relief::cli {
 namespace {
@@ -78,8 +79,9 @@ int ViewSide(std::string_view digits) {
 /// The path with its links and dots resolved as far as it exists; as given when that fails.
 std::string Resolved(const std::string& path) {
     std::error_code error;
-    const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
-    return error ? path : resolved.string();
+    const std::filesystem::path resolved =
+        std::filesystem::weakly_canonical(PathFromUtf8(path), error);
+    return error ? path : Utf8FromPath(resolved);
 }
 
 TOptionParser MakeParser() {
@@ -170,10 +172,13 @@ std::string RenderPathFor(const TCliRequest& request, const std::string& picture
     const std::string& path = request.render->path;
     if (request.picturePaths.size() == 1)
         return path;
-    const std::filesystem::path base(path);
-    const std::string name = std::filesystem::path(picturePath).stem().string();
-    return (base.parent_path() / (base.stem().string() + "-" + name + base.extension().string()))
-        .string();
+    // Built as paths from UTF-8: a narrow path is in the system's code page on Windows.
+    const std::filesystem::path base = PathFromUtf8(path);
+    std::filesystem::path named = base.stem();
+    named += u8"-";
+    named += PathFromUtf8(picturePath).stem();
+    named += base.extension();
+    return Utf8FromPath(base.parent_path() / named);
 }
 
 TParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {

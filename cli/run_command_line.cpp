@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <stdexcept>
 
 #include "batch.h"
+#include "convert.h"
 #include "errors.h"
 #include "own_program.h"
 #include "picture_loader.h"
@@ -13,6 +15,20 @@
 #include "utf8_path.h"
 
 namespace relief::cli {
+namespace {
+
+const char* const kBmpOnly = "this build reads BMP pictures only";
+
+TPicture8 RefuseOtherFormat(TByteSource&, const std::string& name) {
+    FailPictureLoad(name, kBmpOnly);
+}
+
+std::string RefuseView(const TRenderRequest&, const std::string&, const TPicture8&,
+                       const TReliefSettings&) {
+    throw std::runtime_error(std::string(kBmpOnly) + " and cannot write --render views");
+}
+
+}  // namespace
 
 int RunCommandLine(const TParsedCommandLine& parsed, const std::string& programFolder,
                    TPendingDrawings* drawings) {
@@ -39,6 +55,11 @@ int RunCommandLine(const TParsedCommandLine& parsed, const std::string& programF
 bool NeedsQtFormats(const TCliRequest& request) {
     return request.render || !std::all_of(request.picturePaths.begin(), request.picturePaths.end(),
                                           ReadsWithoutOtherFormats);
+}
+
+void UseBmpOnly() {
+    UseOtherPictureFormats(RefuseOtherFormat);
+    UseViewRenderer(RefuseView);
 }
 
 std::optional<int> RunQtProgramInstead(const std::string& programFolder,

@@ -27,4 +27,11 @@ std::optional<int> RunQtProgramInstead(const std::string& programFolder,
                                        const std::vector<std::string>& arguments,
                                        std::ostream& err);
 
+/// Whether this build has no program with Qt's picture readers and view writer (Windows).
+constexpr bool kBmpOnlyBuild = RELIEFDXF_BMP_ONLY;
+
+/// From now on pictures other than BMP and --render views are refused, each with a message
+/// that says this build reads BMP only.
+void UseBmpOnly();
+
 }  // namespace relief::cli

@@ -1,4 +1,4 @@
-#include <csignal>
+#include <windows.h>
 
 #include "interrupts.h"
 
@@ -7,18 +7,27 @@ namespace {
 
 TSystemPendingDrawings* interrupted = nullptr;
 
-// The system runs console interrupt handlers on a thread of their own, where taking a lock
-// is safe.
-extern "C" void OnInterrupt(int signal) {
-    interrupted->RemoveAllAndExit(128 + signal);
+// Windows has no signals: the console tells of Ctrl-C, Ctrl-Break, its closing, logging off
+// and shutting down, each on a thread of its own, where taking a lock is safe. After a close
+// the process has a few seconds left, enough to remove its files. The statuses are those of
+// the matching signals elsewhere: SIGINT, SIGHUP and SIGTERM.
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+    switch (event) {
+        case CTRL_C_EVENT:
+        case CTRL_BREAK_EVENT:
+            interrupted->RemoveAllAndExit(130);
+        case CTRL_CLOSE_EVENT:
+            interrupted->RemoveAllAndExit(129);
+        default:
+            interrupted->RemoveAllAndExit(143);
+    }
 }
 
 }  // namespace
 
 void ExitCleanlyOnInterrupt(TSystemPendingDrawings& drawings) {
     interrupted = &drawings;
-    std::signal(SIGINT, OnInterrupt);
-    std::signal(SIGTERM, OnInterrupt);
+    SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 
 }  // namespace relief::platform

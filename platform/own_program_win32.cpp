@@ -10,28 +10,10 @@
 // clang-format on
 
 #include "quoted_arguments_win32.h"
+#include "system_error_win32.h"
 #include "utf8_path.h"
 
 namespace relief::platform {
-namespace {
-
-/// The system's words for an error code, without the line break and full stop that end them.
-std::string SystemMessage(DWORD code) {
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring message(text ? text : L"", length);
-    LocalFree(text);
-    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
-                                message.back() == L'.' || message.back() == L' '))
-        message.pop_back();
-    if (message.empty())
-        return "error " + std::to_string(code);
-    return Utf8FromPath(std::filesystem::path(message));
-}
-
-}  // namespace
 
 std::vector<std::string> CommandLineArguments(int, char**) {
     int count = 0;

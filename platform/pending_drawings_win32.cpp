@@ -1,16 +1,114 @@
+#include <windows.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 
+#include "errors.h"
 #include "pending_drawings.h"
+#include "system_error_win32.h"
 #include "utf8_path.h"
 
 namespace fs = std::filesystem;
 
 namespace relief::platform {
+namespace {
 
-// Windows cannot name a file after writing it: drawings go to named temporary files.
-std::unique_ptr<TPendingDrawing> TSystemPendingDrawings::CreateOwn(const TOutputTarget&) {
-    return nullptr;
+[[noreturn]] void Fail(const std::string& action, const std::string& name) {
+    const std::string reason = LastErrorText();
+    throw TFileError("Cannot " + action + " '" + name + "': " + reason, TFileRole::frOutput, name,
+                     reason);
+}
+
+}  // namespace
+
+/// A drawing under a temporary name beside the target, opened so that it can be removed while
+/// still written: an interruption removes it while another thread writes (a file opened through
+/// the C library cannot be removed until closed, and the process ends first). While it is open
+/// nobody can open it alone, which is how another run knows it for no killed run's leftover.
+class TSystemPendingDrawings::TFileDrawing : public TPendingDrawing {
+  public:
+    /// Takes `file`, named `temporary`.
+    TFileDrawing(TSystemPendingDrawings& owner, const TOutputTarget& output, HANDLE file,
+                 std::string temporary)
+        : owner_(owner),
+          name_(output.name),
+          target_(PathFromUtf8(output.target)),
+          file_(file),
+          temporary_(std::move(temporary)) {}
+    ~TFileDrawing() override {
+        if (file_ != INVALID_HANDLE_VALUE)
+            CloseHandle(file_);
+        if (!temporary_.empty()) {
+            const std::lock_guard lock(owner_.mutex_);
+            DeleteFileW(PathFromUtf8(temporary_).c_str());
+            owner_.named_.erase(temporary_);
+        }
+    }
+    TFileDrawing(const TFileDrawing&) = delete;
+    TFileDrawing& operator=(const TFileDrawing&) = delete;
+
+    void Write(const char* data, std::size_t size) override {
+        while (size > 0) {
+            const auto part = static_cast<DWORD>(std::min<std::size_t>(size, DWORD{1} << 30));
+            DWORD written = 0;
+            if (!WriteFile(file_, data, part, &written, nullptr))
+                Fail("write", name_);
+            data += written;
+            size -= written;
+        }
+    }
+
+    void Commit() override {
+        const HANDLE file = file_;
+        file_ = INVALID_HANDLE_VALUE;
+        if (!CloseHandle(file))
+            Fail("write", name_);
+        const fs::path temporary = PathFromUtf8(temporary_);
+        std::error_code error;
+        // A drawing that replaces another keeps the other's permissions (whether read-only).
+        const fs::file_status previous = fs::status(target_, error);
+        if (!error && fs::exists(previous))
+            fs::permissions(temporary, previous.permissions(), error);
+        const std::lock_guard lock(owner_.mutex_);
+        fs::rename(temporary, target_, error);
+        if (error) {
+            DeleteFileW(temporary.c_str());
+            owner_.named_.erase(temporary_);
+            temporary_.clear();
+            throw TFileError("Cannot replace '" + name_ + "': " + error.message(),
+                             TFileRole::frOutput, name_, error.message());
+        }
+        owner_.named_.erase(temporary_);
+        temporary_.clear();
+    }
+
+  private:
+    TSystemPendingDrawings& owner_;
+    std::string name_;
+    fs::path target_;
+    HANDLE file_;
+    std::string temporary_;  // empty once renamed or removed
+};
+
+// Windows cannot name a file after writing it: each drawing takes the lowest free temporary
+// name of its output.
+std::unique_ptr<TPendingDrawing> TSystemPendingDrawings::CreateOwn(const TOutputTarget& output) {
+    const std::lock_guard lock(mutex_);
+    for (std::uint32_t number = 0;; ++number) {
+        std::string temporary = TemporaryNameFor(output.target, number);
+        // CREATE_NEW: a name another file took meanwhile is never opened.
+        const HANDLE file = CreateFileW(PathFromUtf8(temporary).c_str(), GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS)
+            continue;
+        if (file == INVALID_HANDLE_VALUE)
+            Fail("write", output.name);
+        named_.insert(temporary);
+        return std::make_unique<TFileDrawing>(*this, output, file, std::move(temporary));
+    }
 }
 
 void TSystemPendingDrawings::RemoveStaleFiles(const TOutputTarget& output) const {
@@ -21,7 +119,7 @@ void TSystemPendingDrawings::RemoveStaleFiles(const TOutputTarget& output) const
     std::error_code error;
     for (fs::directory_iterator entry(folder, error); !error && entry != fs::directory_iterator();
          entry.increment(error)) {
-        // The portable drawings' names: TARGET, a dot, eight hexadecimal digits, ".tmp".
+        // The drawings' names: TARGET, a dot, eight hexadecimal digits, ".tmp".
         const std::wstring name = entry->path().filename().wstring();
         if (name.size() != prefix.size() + 8 + end.size() || !name.starts_with(prefix) ||
             !name.ends_with(end) ||
@@ -31,9 +129,13 @@ void TSystemPendingDrawings::RemoveStaleFiles(const TOutputTarget& output) const
         const fs::file_time_type written = entry->last_write_time(error);
         if (error || std::chrono::file_clock::to_sys(written) >= start_)
             continue;
-        // Windows refuses to remove a file that a run still writing holds open.
-        std::error_code ignored;
-        fs::remove(entry->path(), ignored);
+        // Opened alone, it is removed once closed; a run still writing it, however long ago it
+        // last wrote, holds it open, and the open fails.
+        const HANDLE file =
+            CreateFileW(entry->path().c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                        FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (file != INVALID_HANDLE_VALUE)
+            CloseHandle(file);
     }
 }
 

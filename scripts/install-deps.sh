@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing need on Debian or Ubuntu, and nothing that
 # is already there. With "fuzz": clang with its fuzzer and sanitizer runtimes as well; with
-# "web": emscripten, Chromium and node for the browser page and its tests.
+# "web": emscripten, Chromium and node for the browser page and its tests; with "windows": the
+# MinGW-w64 cross compiler, Wine and GoogleTest's sources for the Windows build.
 set -euo pipefail
 
 packages=(
@@ -15,6 +16,8 @@ packages=(
 )
 [ "${1:-}" = fuzz ] && packages+=(clang)
 [ "${1:-}" = web ] && packages+=(emscripten chromium)
+# Debian's GoogleTest is built for Linux: the Windows build compiles it from its sources.
+[ "${1:-}" = windows ] && packages+=(g++-mingw-w64-x86-64-posix wine64 googletest zip)
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"

@@ -62,9 +62,10 @@ class BadInputTest : public testing::Test {
                 return "this user writes into read-only folders";
             }
             case TNeed::kDiskFullDevice:
-                return fs::exists("/dev/full") ? "" : "no /dev/full";
+                return test::kPosix && fs::exists("/dev/full") ? "" : "no /dev/full";
             case TNeed::kFileSizeLimit:
-                return fs::exists("/bin/sh") ? "" : "no /bin/sh to limit the file size";
+                return test::kPosix && fs::exists("/bin/sh") ? ""
+                                                             : "no /bin/sh to limit the file size";
             case TNeed::kNothing:
                 return "";
         }

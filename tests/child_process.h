@@ -40,9 +40,6 @@ class TChildProcess {
 
     /// The system's number for the process.
     long long Id() const;
-    /// Interrupts it as the user does: POSIX sends `signal`; Windows, which has no signals
-    /// between processes, a console Ctrl-Break event whatever `signal` is.
-    void Interrupt(int signal);
     /// Waits for its end; after `timeout` it is killed and the test fails.
     TProgramRun Finish(std::chrono::milliseconds timeout = std::chrono::seconds(60));
 

@@ -90,10 +90,6 @@ long long TChildProcess::Id() const {
     return process_->id;
 }
 
-void TChildProcess::Interrupt(int signal) {
-    kill(process_->id, signal);
-}
-
 std::optional<int> TChildProcess::WaitForEnd(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {

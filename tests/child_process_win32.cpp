@@ -72,10 +72,9 @@ TChildProcess::TChildProcess(const TProgramStart& start)
     startup.hStdInput = OpenInherited(L"NUL", GENERIC_READ, OPEN_EXISTING);
     startup.hStdOutput = OpenInherited(captures_ / "out", GENERIC_WRITE, CREATE_ALWAYS);
     startup.hStdError = OpenInherited(captures_ / "err", GENERIC_WRITE, CREATE_ALWAYS);
-    // A group of its own, so that a console event sent to it reaches it alone.
     const BOOL started = CreateProcessW(
         PathFromUtf8(start.program).c_str(), line.data(), nullptr, nullptr, TRUE,
-        CREATE_NEW_PROCESS_GROUP | CREATE_UNICODE_ENVIRONMENT, environment.data(),
+        CREATE_UNICODE_ENVIRONMENT, environment.data(),
         start.folder.empty() ? nullptr : start.folder.c_str(), &startup, &process_->info);
     CloseHandle(startup.hStdInput);
     CloseHandle(startup.hStdOutput);
@@ -97,10 +96,6 @@ TChildProcess::~TChildProcess() {
 
 long long TChildProcess::Id() const {
     return process_->info.dwProcessId;
-}
-
-void TChildProcess::Interrupt(int) {
-    GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, process_->info.dwProcessId);
 }
 
 std::optional<int> TChildProcess::WaitForEnd(std::chrono::milliseconds timeout) {

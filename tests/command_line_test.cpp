@@ -1,9 +1,13 @@
+#include "command_line.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "child_process.h"
+#include "run_command_line.h"
 #include "test_support.h"
+#include "utf8_path.h"
 
 namespace fs = std::filesystem;
 
@@ -214,6 +218,26 @@ TEST_F(CommandLineTest, InstalledProgramUsesTheSharedTemplate) {
     EXPECT_EQ(ReadFile(folder_ / "face+.dxf").substr(0, 8), "SHARED\r\n");
 }
 
+// A build without Qt (Windows) reads BMP alone, says so for each other picture and each view,
+// and converts the BMP pictures beside them.
+TEST_F(CommandLineTest, ABuildWithoutQtSaysItReadsBmpOnly) {
+    if (!cli::kBmpOnlyBuild)
+        GTEST_SKIP() << "this build reads other pictures with reliefdxf-cli-qt";
+    test::WriteFile(folder_ / "grey.png", test::SmallPng());
+    TProgramRun run = Run({"grey.png", "face.bmp"});
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(run.out, "face+.dxf: 1203 entities\n");
+    EXPECT_EQ(run.err,
+              "reliefdxf-cli: grey.png: Cannot load picture 'grey.png': this build reads BMP "
+              "pictures only\n");
+    run = Run({"--render", "view.png", "face.bmp"});
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(run.err,
+              "reliefdxf-cli: this build reads BMP pictures only and cannot write --render "
+              "views\n");
+    EXPECT_FALSE(fs::exists(folder_ / "view.png"));
+}
+
 TEST_F(CommandLineTest, PolylinesAndMeshesReportTheirCounts) {
     const std::pair<TArguments, std::string> cases[] = {
         {{"--geometry", "polyline", "face.bmp"}, "face+.dxf: 49 entities\n"},
@@ -333,6 +357,30 @@ TEST_F(CommandLineTest, BatchConvertsEveryGoodPictureAndReportsEachInOrder) {
     EXPECT_EQ(messages.err,
               "face.bmp: маштаб не должен быть равен нулю!\nwide.bmp: маштаб не должен быть равен "
               "нулю!\n");
+}
+
+// Names in UTF-8 with Cyrillic letters and spaces, as a user on any system types them: the views'
+// names and the usage errors that quote them keep every letter.
+TEST(RenderPathTest, ViewsAreNamedAfterPicturesWhateverTheirLetters) {
+    const auto parsed = cli::ParseCommandLine(
+        {"reliefdxf-cli", "--render", "виды/вид 1.png", "фото/лицо.bmp", "фон.bmp"});
+    ASSERT_TRUE(parsed.request) << parsed.message;
+    EXPECT_EQ(PathFromUtf8(cli::RenderPathFor(*parsed.request, "фото/лицо.bmp")),
+              PathFromUtf8("виды/вид 1-лицо.png"));
+
+    const std::pair<TArguments, std::string> refused[] = {
+        {{"--render", "вид.png", "вид.png"}, "--render would write over the picture 'вид.png'."},
+        {{"--render", "вид.png", "фото/лицо.bmp", "лицо.bmp"},
+         "--render would write '" + Utf8FromPath(PathFromUtf8("вид-лицо.png")) + "' twice"},
+    };
+    for (const auto& [arguments, message] : refused) {
+        SCOPED_TRACE(Joined(arguments));
+        TArguments command{"reliefdxf-cli"};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        const auto usage = cli::ParseCommandLine(command);
+        EXPECT_EQ(usage.exitCode, cli::kExitUsage);
+        EXPECT_EQ(usage.message.substr(0, message.size()), message);
+    }
 }
 
 }  // namespace

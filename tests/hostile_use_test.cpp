@@ -1,7 +1,7 @@
 // What a careless user or an attacker can hand the command line: outputs that are the picture,
 // pipes and endless devices, drawings larger than the disk, alone or together, interruptions,
-// a report nobody reads, files left by killed runs. Each gets its exit status and message in
-// bounded time, and leaves every file as it was.
+// a report nobody reads. Each gets its exit status and message in bounded time, and leaves
+// every file as it was.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -157,7 +157,7 @@ TEST_F(HostileUseTest, InterruptedExportLeavesNothingBehind) {
         while (!writing() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(1ms);
         ASSERT_TRUE(writing()) << "the export never started writing";
-        process.Interrupt(signal);
+        kill(static_cast<pid_t>(process.Id()), signal);
         EXPECT_EQ(process.Finish(30s).exitCode, exitCode);
         EXPECT_EQ(Snapshot(folder_.Path()), before);
     }
@@ -271,73 +271,6 @@ TEST_F(HostileUseTest, DrawingsConvertedAtOnceShareTheDisksRoom) {
     const std::string message = "reliefdxf-cli: " + refused + ".bmp: Cannot write '" + refused +
                                 "+.dxf': the drawing takes 6.9 MB (";
     EXPECT_EQ(err.substr(0, message.size()), message) << err;
-}
-
-// A killed run leaves its drawing under a temporary name; the next run to the same output
-// removes it, and nothing else: not another output's, not a folder, a link or a pipe, not
-// another user's, nothing written since the run began, and not the drawing of a run that still
-// writes it, however long ago it last wrote.
-TEST(PendingDrawingsTest, TheNextRunRemovesLeftoversOfItsOutputAndNothingElse) {
-    test::TTempFolder folder;
-    const std::string target = (folder / "out.dxf").string();
-    const auto now = fs::file_time_type::clock::now();
-    platform::TSystemPendingDrawings earlier(false);
-    const auto stillWritten = earlier.Create({"out.dxf", target}, 4);
-    stillWritten->Write("PART", 4);
-    ASSERT_EQ(folder.Names(), std::vector<std::string>{"out.dxf.00000000.tmp"});
-
-    enum TKind { kFile, kLater, kFolder, kLink, kPipe, kOtherUsers };
-    struct TCase {
-        std::string name;
-        TKind kind;
-        bool removed;
-    };
-    std::vector<TCase> cases = {
-        {"out.dxf.00000001.tmp", kFile, true},        {"out.dxf.0000000f.tmp", kFile, true},
-        {"out.dxf.00000002.tmp", kLater, false},      {"other.dxf.00000001.tmp", kFile, false},
-        {"out.dxf.00000003.tmp", kFolder, false},     {"out.dxf.00000004.tmp", kLink, false},
-        {"out.dxf.00000005.tmp", kPipe, false},       {"out.dxf.00000000.tmp", kFile, false},
-        {"out.dxf.00000006.tmp", kOtherUsers, false},
-    };
-    WriteFile(folder / "linked.txt", "LINKED");
-    fs::last_write_time(folder / "linked.txt", now - std::chrono::hours(1));
-    for (const TCase& c : cases) {
-        const fs::path path = folder / c.name;
-        switch (c.kind) {
-            case kFolder:
-                fs::create_directory(path);
-                break;
-            case kLink:
-                fs::create_symlink("linked.txt", path);
-                continue;
-            case kPipe:
-                ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-                break;
-            case kOtherUsers:
-                if (geteuid() != 0)
-                    continue;  // only the superuser can give a file away
-                WriteFile(path, "ANOTHER USER'S");
-                ASSERT_EQ(lchown(path.c_str(), 65534, 65534), 0);
-                break;
-            default:
-                if (!fs::exists(path))
-                    WriteFile(path, "LEFT");
-        }
-        fs::last_write_time(path, now + std::chrono::hours(c.kind == kLater ? 1 : -1));
-    }
-
-    platform::TSystemPendingDrawings drawings;
-    const auto drawing = drawings.Create({"out.dxf", target}, 3);
-    drawing->Write("NEW", 3);
-    drawing->Commit();
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.kind == kOtherUsers && geteuid() != 0)
-            continue;
-        EXPECT_EQ(fs::exists(fs::symlink_status(folder / c.name)), !c.removed);
-    }
-    EXPECT_EQ(ReadFile(folder / "linked.txt"), "LINKED");
-    EXPECT_EQ(ReadFile(folder / "out.dxf"), "NEW");
 }
 
 // SIGINT, SIGTERM and SIGHUP (a closed terminal) remove a named temporary file and end the

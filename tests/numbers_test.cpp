@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "errors.h"
@@ -183,10 +183,8 @@ TEST(ParseRealTest, RoundsLikeTheNativeExtendedConversion) {
     };
     for (const char* text : texts) {
         SCOPED_TRACE(text);
-        long double native = 0;
-        const std::string_view view(text);
-        std::from_chars(view.data(), view.data() + view.size(), native);
-        EXPECT_EQ(ParseReal(text, ".").ToLongDouble(), native);
+        // strtold, not from_chars: MinGW's C++ library reads a long double through a double.
+        EXPECT_EQ(ParseReal(text, ".").ToLongDouble(), std::strtold(text, nullptr));
     }
 }
 

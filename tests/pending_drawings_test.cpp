@@ -1,10 +1,11 @@
 // Pending drawings as the system offers them, on every system: nothing appears until the
-// drawing is complete, an interruption removes whatever has a name, and drawings being
-// written share their disk's room.
+// drawing is complete, an interruption removes whatever has a name, drawings being written
+// share their disk's room, and the next run removes what a killed run left.
 #include "pending_drawings.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <regex>
 
@@ -38,8 +39,11 @@ TEST(PendingDrawingsTest, EitherKindLeavesNothingUntilCommittedThenReplacesTheTa
         drawing->Commit();
         EXPECT_EQ(folder.Names(), std::vector<std::string>{"out.dxf"});
         EXPECT_EQ(ReadFile(folder / "out.dxf"), "NEW");
-        EXPECT_EQ(fs::status(folder / "out.dxf").permissions(),
-                  fs::perms::owner_read | fs::perms::owner_write);
+        // Windows keeps no more than whether a file is read-only.
+        if (test::kPosix) {
+            EXPECT_EQ(fs::status(folder / "out.dxf").permissions(),
+                      fs::perms::owner_read | fs::perms::owner_write);
+        }
     }
 }
 
@@ -65,7 +69,105 @@ TEST(PendingDrawingsTest, DrawingsShareTheirFileSystemsRoom) {
     EXPECT_NO_THROW(drawings.Create(second, share));
 }
 
+// An interruption removes the files while other threads still write them: a file Windows
+// will not remove while open would stay behind.
+TEST(PendingDrawingsTest, ANamedTemporaryFileCanBeRemovedWhileItIsWritten) {
+    test::TTempFolder folder;
+    platform::TSystemPendingDrawings drawings(false);
+    auto drawing = drawings.Create({"out.dxf", (folder / "out.dxf").string()}, 11);
+    drawing->Write("PARTIAL", 7);
+    const std::vector<std::string> names = folder.Names();
+    ASSERT_EQ(names.size(), 1u);
+    std::error_code error;
+    EXPECT_TRUE(fs::remove(folder / names[0], error)) << error.message();
+    drawing->Write("MORE", 4);
+    drawing.reset();
+    EXPECT_TRUE(folder.Names().empty());
+}
+
+// A killed run leaves its drawing under a temporary name; the next run to the same output
+// removes it, and nothing else: not another output's, not a folder, a link or a pipe, not
+// another user's, nothing written since the run began, and not the drawing of a run that still
+// writes it, however long ago it last wrote.
+TEST(PendingDrawingsTest, TheNextRunRemovesLeftoversOfItsOutputAndNothingElse) {
+    test::TTempFolder folder;
+    const std::string target = (folder / "out.dxf").string();
+    const auto now = fs::file_time_type::clock::now();
+    platform::TSystemPendingDrawings earlier(false);
+    const auto stillWritten = earlier.Create({"out.dxf", target}, 4);
+    stillWritten->Write("PART", 4);
+    ASSERT_EQ(folder.Names(), std::vector<std::string>{"out.dxf.00000000.tmp"});
+
+    enum TKind { kFile, kLater, kFolder, kLink, kPipe, kOtherUsers };
+    struct TCase {
+        std::string name;
+        TKind kind;
+        bool removed;
+    };
+    std::vector<TCase> cases = {
+        {"out.dxf.00000001.tmp", kFile, true},        {"out.dxf.0000000f.tmp", kFile, true},
+        {"out.dxf.00000002.tmp", kLater, false},      {"other.dxf.00000001.tmp", kFile, false},
+        {"out.dxf.00000003.tmp", kFolder, false},     {"out.dxf.00000004.tmp", kLink, false},
+        {"out.dxf.00000005.tmp", kPipe, false},       {"out.dxf.00000000.tmp", kFile, false},
+        {"out.dxf.00000006.tmp", kOtherUsers, false},
+    };
+    // Windows has no pipes in folders, and its C++ library makes no links.
+    std::erase_if(cases, [](const TCase& c) {
+        return (c.kind == kLink || c.kind == kPipe) && !test::kPosix;
+    });
+    bool given = false;
+    WriteFile(folder / "linked.txt", "LINKED");
+    fs::last_write_time(folder / "linked.txt", now - std::chrono::hours(1));
+    for (const TCase& c : cases) {
+        const fs::path path = folder / c.name;
+        switch (c.kind) {
+            case kFolder:
+                fs::create_directory(path);
+                break;
+            case kLink:
+                fs::create_symlink("linked.txt", path);
+                continue;
+            case kPipe:
+                ASSERT_TRUE(test::MakeFifo(path));
+                break;
+            case kOtherUsers:
+                WriteFile(path, "ANOTHER USER'S");
+                given = test::GiveToAnotherUser(path);
+                if (!given) {
+                    fs::remove(path);
+                    continue;
+                }
+                break;
+            default:
+                if (!fs::exists(path))
+                    WriteFile(path, "LEFT");
+        }
+        // Windows' C library cannot date a folder back; made before the run, it is older anyway.
+        std::error_code undated;
+        fs::last_write_time(path, now + std::chrono::hours(c.kind == kLater ? 1 : -1), undated);
+        if (c.kind != kFolder) {
+            ASSERT_FALSE(undated) << c.name << ": " << undated.message();
+        }
+    }
+
+    platform::TSystemPendingDrawings drawings;
+    const auto drawing = drawings.Create({"out.dxf", target}, 3);
+    drawing->Write("NEW", 3);
+    drawing->Commit();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.kind == kOtherUsers && !given)
+            continue;
+        EXPECT_EQ(fs::exists(fs::symlink_status(folder / c.name)), !c.removed);
+    }
+    EXPECT_EQ(ReadFile(folder / "linked.txt"), "LINKED");
+    EXPECT_EQ(ReadFile(folder / "out.dxf"), "NEW");
+}
+
 TEST(PendingDrawingsDeathTest, EndingTheProcessRemovesNamedTemporaryFiles) {
+    if (!test::kPosix)
+        GTEST_SKIP() << "a death test on Windows runs in a new process, which shares none of "
+                        "this one's files";
     test::TTempFolder folder;
     platform::TSystemPendingDrawings drawings(false);
     const auto drawing = drawings.Create({"out.dxf", (folder / "out.dxf").string()}, 7);

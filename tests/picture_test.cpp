@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <functional>
 
@@ -76,20 +75,29 @@ TEST(LoadPictureTest, RefusesFilesThatAreNotPictures) {
     test::WriteFile(folder / "huge.bmp", huge);
     std::filesystem::create_directory(folder / "folder.bmp");
     // Opening a FIFO would wait for a writer forever.
-    ASSERT_EQ(std::system(("mkfifo " + (folder / "fifo.bmp").string()).c_str()), 0);
-    std::filesystem::create_symlink("/dev/zero", folder / "device.bmp");
+    if (test::kPosix) {
+        ASSERT_TRUE(test::MakeFifo(folder / "fifo.bmp"));
+        std::filesystem::create_symlink("/dev/zero", folder / "device.bmp");
+    }
 
-    const std::pair<const char*, const char*> cases[] = {
+    struct TCase {
+        const char* name;
+        const char* reason;
+        bool posix = false;  // a pipe or a device
+    };
+    const TCase cases[] = {
         {"missing.bmp", "No such file"},
         {"folder.bmp", "it is a folder"},
-        {"fifo.bmp", "it is a named pipe (FIFO), not a regular file"},
-        {"device.bmp", "it is a device, not a regular file"},
+        {"fifo.bmp", "it is a named pipe (FIFO), not a regular file", true},
+        {"device.bmp", "it is a device, not a regular file", true},
         {"empty.bmp", "the file is empty"},
         {"text.bmp", "it is not a picture in a format this program reads"},
         {"truncated.bmp", "the file is truncated"},
         {"huge.bmp", "100000 x 100000"},
     };
-    for (const auto& [name, reason] : cases) {
+    for (const auto& [name, reason, posix] : cases) {
+        if (posix && !test::kPosix)
+            continue;
         SCOPED_TRACE(name);
         const std::string path = (folder / name).string();
         try {
@@ -116,7 +124,8 @@ TEST(LoadPictureTest, TellsWhichPicturesItReadsWithoutOtherFormats) {
     test::WriteFile(folder / "cut-header.bmp", "BM\x36\x00");
     test::WriteFile(folder / "text.bmp", "this is not a picture\n");
     std::filesystem::create_directory(folder / "folder.bmp");
-    ASSERT_EQ(std::system(("mkfifo " + (folder / "fifo.bmp").string()).c_str()), 0);
+    // Where there are no FIFOs, the row checks a missing file once more.
+    ASSERT_EQ(test::MakeFifo(folder / "fifo.bmp"), test::kPosix);
 
     const std::pair<const char*, bool> cases[] = {
         {"picture.bmp", true},  {"cut-header.bmp", true}, {"empty.bmp", true},

@@ -1,7 +1,6 @@
 #include "run_export.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -56,6 +55,8 @@ TEST_F(RunExportTest, PointModesRunInTheSameFrame) {
 }
 
 TEST_F(RunExportTest, ReplacesAPreviousDrawingKeepingItsPermissionsAndLinks) {
+    if (!test::kPosix)
+        GTEST_SKIP() << "POSIX permissions and links";
     WriteFile(folder_ / "target.dxf", "OLD");
     fs::permissions(folder_ / "target.dxf",
                     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -147,7 +148,7 @@ TEST_F(RunExportTest, ReadOnlyFolder) {
 }
 
 TEST_F(RunExportTest, DevicesAreWrittenInPlaceAndTheirErrorsReported) {
-    if (!fs::exists("/dev/full") || !fs::exists("/dev/null"))
+    if (!test::kPosix || !fs::exists("/dev/full") || !fs::exists("/dev/null"))
         GTEST_SKIP() << "no /dev/full or /dev/null";
     EXPECT_EQ(Export("/dev/null").entities, 4);
     try {
@@ -161,9 +162,9 @@ TEST_F(RunExportTest, DevicesAreWrittenInPlaceAndTheirErrorsReported) {
 }
 
 TEST_F(RunExportTest, RefusesBeforeTouchingAnyFileWhatWouldHangOrCannotFit) {
-    if (!fs::exists("/dev/zero"))
+    if (!test::kPosix || !fs::exists("/dev/zero"))
         GTEST_SKIP() << "no /dev/zero";
-    ASSERT_EQ(mkfifo((folder_ / "pipe").c_str(), 0600), 0);
+    ASSERT_TRUE(test::MakeFifo(folder_ / "pipe"));
     struct TCase {
         const char* name;
         fs::path output;
@@ -265,13 +266,17 @@ TEST(OutputIsNotPictureTest, SameFileByAnyNameIsRefused) {
     TTempFolder folder;
     WriteFile(folder / "face.bmp", "PICTURE");
     WriteFile(folder / "other.bmp", "PICTURE");
-    fs::create_symlink("face.bmp", folder / "link.bmp");
     fs::create_hard_link(folder / "face.bmp", folder / "hard.bmp");
-    const std::pair<fs::path, bool> cases[] = {
+    std::vector<std::pair<fs::path, bool>> cases = {
         {folder / "face.bmp", true},   {folder.Path() / "." / "face.bmp", true},
-        {folder / "link.bmp", true},   {folder / "hard.bmp", true},
-        {folder / "other.bmp", false}, {folder / "face+.dxf", false},  // not there yet
+        {folder / "hard.bmp", true},   {folder / "other.bmp", false},
+        {folder / "face+.dxf", false},  // not there yet
     };
+    // Windows' C++ library makes no symbolic links.
+    if (test::kPosix) {
+        fs::create_symlink("face.bmp", folder / "link.bmp");
+        cases.push_back({folder / "link.bmp", true});
+    }
     const std::string picture = (folder / "face.bmp").string();
     for (const auto& [output, refused] : cases) {
         SCOPED_TRACE(output.string());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -278,6 +279,15 @@ TEntity Polyline(std::initializer_list<std::array<double, 3>> vertices) {
     for (const auto& vertex : vertices)
         polyline.coordinates.insert(polyline.coordinates.end(), vertex.begin(), vertex.end());
     return polyline;
+}
+
+bool MakeFifo(const fs::path& path) {
+    return kPosix && std::system(("mkfifo '" + path.string() + "'").c_str()) == 0;
+}
+
+bool GiveToAnotherUser(const fs::path& path) {
+    return kPosix &&
+           std::system(("chown -h 65534:65534 '" + path.string() + "' 2>/dev/null").c_str()) == 0;
 }
 
 std::string Joined(const std::vector<std::string>& words) {

@@ -17,6 +17,20 @@
 
 namespace relief::test {
 
+/// Whether the tests run on a POSIX system: some cases need its pipes, devices, links or
+/// permissions, which Windows lacks or has otherwise.
+#ifdef _WIN32
+constexpr bool kPosix = false;
+#else
+constexpr bool kPosix = true;
+#endif
+
+/// Makes a named pipe (FIFO); false where the system has none.
+bool MakeFifo(const std::filesystem::path& path);
+/// Gives the file to another user (nobody); false where this one cannot (only the superuser
+/// can) or the system has no such owners.
+bool GiveToAnotherUser(const std::filesystem::path& path);
+
 /// A sink that keeps every byte, so a drawing can be compared whole.
 class TStringSink : public TOutputSink {
   public:
