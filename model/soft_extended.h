@@ -86,7 +86,7 @@ class TSoftExtended {
 
     constexpr TSoftExtended(TKind kind, bool negative, std::uint64_t mantissa,
                             std::int32_t exponent)
-        : kind_(kind), negative_(negative), mantissa_(mantissa), exponent_(exponent) {}
+        : mantissa_(mantissa), exponent_(exponent), kind_(kind), negative_(negative) {}
 
     /// The extended nearest to `wide` x 2^exponent (wide: an unsigned 128-bit integer in two
     /// halves, not zero).
@@ -95,12 +95,13 @@ class TSoftExtended {
     /// -1, 0, 1 as a is below, equal to, above b; 2 when either is NaN.
     static int Order(TSoftExtended a, TSoftExtended b);
 
-    TKind kind_ = TKind::kZero;
-    bool negative_ = false;
     // Finite: |value| = mantissa_ x 2^exponent_ with the mantissa's top bit set (a subnormal
-    // value too: its low bits are zero).
+    // value too: its low bits are zero). In this order the value fits 16 bytes, which pass in
+    // two registers.
     std::uint64_t mantissa_ = 0;
     std::int32_t exponent_ = 0;
+    TKind kind_ = TKind::kZero;
+    bool negative_ = false;
 };
 
 /// A non-zero finite |value| rounded to 15 significant decimal digits (ties to even):
