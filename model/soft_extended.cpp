@@ -239,18 +239,20 @@ TSoftExtended operator/(TSoftExtended a, TSoftExtended b) {
         return {TKind::kInfinite, negative, 0, 0};
     if (a.kind_ == TKind::kZero || b.kind_ == TKind::kInfinite)
         return {TKind::kZero, negative, 0, 0};
-    // Two 64-bit steps of long division give a 128-bit quotient; what is left over only
-    // matters as a sticky bit. Halving a dividend not below the divisor keeps each step's
-    // quotient within 64 bits.
+    // One 64-bit step of long division gives the 64 bits of the mantissa; of what is left,
+    // rounding needs only whether it is above, at or below half the divisor, which two bits
+    // below the quotient tell. Halving a dividend not below the divisor keeps the quotient
+    // within 64 bits.
     const bool halve = a.mantissa_ >= b.mantissa_;
     const TUint128 dividend =
         halve ? wide128::Make(a.mantissa_ >> 1, a.mantissa_ << 63) : wide128::Make(a.mantissa_, 0);
     std::uint64_t remainder = 0;
-    const std::uint64_t high = wide128::Divide(dividend, b.mantissa_, remainder);
-    std::uint64_t low = wide128::Divide(wide128::Make(remainder, 0), b.mantissa_, remainder);
-    if (remainder != 0)
-        low |= 1;
-    return TSoftExtended::Rounded(negative, high, low,
+    const std::uint64_t quotient = wide128::Divide(dividend, b.mantissa_, remainder);
+    const std::uint64_t rest = b.mantissa_ - remainder;  // remainder >= rest: at least half
+    std::uint64_t below = remainder >= rest ? std::uint64_t{1} << 63 : 0;
+    if (remainder != 0 && remainder != rest)
+        below |= 1;
+    return TSoftExtended::Rounded(negative, quotient, below,
                                   std::int64_t{a.exponent_} - b.exponent_ - 128 + (halve ? 1 : 0));
 }
 
