@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing need on Debian or Ubuntu, and nothing that
 # is already there. With "fuzz": clang with its fuzzer and sanitizer runtimes as well; with
-# "web": emscripten, Chromium and node for the browser page and its tests.
+# "web": emscripten, Chromium and node for the browser page and its tests; with "aarch64": the
+# ARM64 cross compiler, qemu-user and GoogleTest's sources for the ARM64 build.
 set -euo pipefail
 
 packages=(
@@ -15,6 +16,8 @@ packages=(
 )
 [ "${1:-}" = fuzz ] && packages+=(clang)
 [ "${1:-}" = web ] && packages+=(emscripten chromium)
+# Debian's GoogleTest is built for this machine: the ARM64 build compiles it from its sources.
+[ "${1:-}" = aarch64 ] && packages+=(g++-aarch64-linux-gnu qemu-user googletest)
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
