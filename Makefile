@@ -6,10 +6,17 @@
 # make web: install what is missing, build the browser page into $(BUILD)/web (a static folder).
 # make serve-web: the same, then serve it on http://localhost:8080.
 # make test-web: the page's browser tests (after make build and make web).
+# make aarch64: the same set-up plus the ARM64 cross compiler and qemu-user; build the command
+# line and the tests without Qt for ARM64 in $(AARCH64), run the tests under qemu-aarch64 and
+# compare a table of conversions byte for byte with the build of this machine.
+# make soft-extended: the command line and the tests without Qt in $(SOFT), computing extended
+# reals in software; run the tests and the same table.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+AARCH64 ?= build-aarch64
+SOFT ?= build-soft
 
-.PHONY: deps build run convert test package web serve-web test-web clean
+.PHONY: deps build run convert test package web serve-web test-web aarch64 soft-extended clean
 
 deps:
 	@scripts/install-deps.sh
@@ -43,5 +50,22 @@ test-web:
 	cd web && for tests in tests/*.test.js; do \
 	  echo "== $$tests"; RELIEFDXF_BUILD=$(abspath $(BUILD)) node $$tests || exit 1; done
 
+aarch64: build
+	scripts/install-deps.sh aarch64
+	cmake -S . -B $(AARCH64) -DCMAKE_BUILD_TYPE=Release -DRELIEFDXF_WITH_QT=OFF \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
+	  -DRELIEFDXF_GTEST_SOURCES=/usr/src/googletest
+	cmake --build $(AARCH64) -j $(JOBS)
+	ctest --test-dir $(AARCH64) --output-on-failure -j $(JOBS)
+	tests/same_outputs.sh $(BUILD)/cli/reliefdxf-cli $(AARCH64)/cli/reliefdxf-cli qemu-aarch64
+
+# The portable 128-bit integers too: what MSVC builds, checked here against the x87.
+soft-extended: build
+	cmake -S . -B $(SOFT) -DCMAKE_BUILD_TYPE=Release -DRELIEFDXF_WITH_QT=OFF \
+	  -DRELIEFDXF_SOFT_EXTENDED=ON -DRELIEFDXF_PORTABLE_UINT128=ON
+	cmake --build $(SOFT) -j $(JOBS)
+	ctest --test-dir $(SOFT) --output-on-failure -j $(JOBS)
+	tests/same_outputs.sh $(BUILD)/cli/reliefdxf-cli $(SOFT)/cli/reliefdxf-cli
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(AARCH64) $(SOFT)
