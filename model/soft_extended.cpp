@@ -61,7 +61,7 @@ TRounded RoundMagnitude(TUint128 wide, std::int64_t exponent, int precision,
     return {mantissa << shift, kept - shift};
 }
 
-/// The decimal digits of 10^count.
+/// 10^count.
 constexpr std::uint64_t PowerOfTen(int count) {
     std::uint64_t power = 1;
     for (int i = 0; i < count; ++i)
