@@ -14,6 +14,7 @@ namespace relief {
 
 #if defined(RELIEFDXF_HAS_X87) && !defined(RELIEFDXF_SOFT_EXTENDED)
 using TExtended = long double;
+using x87::Abs;
 using x87::FifteenDigits;
 using x87::Floor;
 using x87::IsInfinite;

@@ -80,6 +80,10 @@ class TSoftExtended {
 
     /// The largest integer not above the value (-0.5 gives -1, -0 stays -0).
     friend TSoftExtended Floor(TSoftExtended value);
+    friend TSoftExtended Abs(TSoftExtended value) {
+        value.negative_ = false;
+        return value;
+    }
 
   private:
     enum class TKind : std::uint8_t { kZero, kFinite, kInfinite, kNaN };

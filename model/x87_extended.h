@@ -16,6 +16,9 @@ namespace relief::x87 {
 inline long double Floor(long double value) {
     return std::floor(value);
 }
+inline long double Abs(long double value) {
+    return std::fabs(value);
+}
 inline bool IsNaN(long double value) {
     return std::isnan(value);
 }

@@ -255,6 +255,7 @@ TEST(ExtendedTest, SoftwareArithmeticGivesTheX87Bits) {
         difference.Same(a >= b, softA >= softB, ">=", a, b);
         difference.Same(static_cast<double>(a), static_cast<double>(softA), "to double", a);
         difference.Same(std::floor(a), Floor(softA), "floor", a);
+        difference.Same(std::fabs(a), Abs(softA), "abs", a);
         if (std::fabs(a) < 9223372036854775808.0L || a == -9223372036854775808.0L) {
             difference.Same(static_cast<std::int64_t>(a), static_cast<std::int64_t>(softA),
                             "to int64", a);
