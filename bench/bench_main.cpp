@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "extended_bench.h"
 #include "large_pages.h"
 #include "load_bench.h"
 #include "measure.h"
@@ -37,7 +38,8 @@ constexpr const char* kUsage =
     "  --repeat N       pairs of runs measured for each row; medians are printed (default 5)\n"
     "  --disk-repeat N  the same for the rows timed until the bytes are on the disk (default 3)\n"
     "  --modes LIST     any of lines,points,bw separated by commas (default: all)\n"
-    "  --sections LIST  any of exports,disk,load,cli,render,format,mesh separated by commas\n"
+    "  --sections LIST  any of exports,disk,load,cli,render,format,mesh,extended separated by\n"
+    "                   commas\n"
     "                   (default: all)\n"
     "Google Benchmark options (--benchmark_filter=...) apply to the format section.\n";
 
@@ -55,6 +57,7 @@ struct TOptions {
     bool format = true;
     bool mesh = true;
     bool cli = true;
+    bool extended = true;
 };
 
 bool ParseOptions(int argc, char** argv, TOptions& options) {
@@ -88,6 +91,7 @@ bool ParseOptions(int argc, char** argv, TOptions& options) {
             options.format = value.find("format") != std::string::npos;
             options.mesh = value.find("mesh") != std::string::npos;
             options.cli = value.find("cli") != std::string::npos;
+            options.extended = value.find("extended") != std::string::npos;
         } else {
             return false;
         }
@@ -259,6 +263,8 @@ int main(int argc, char** argv) {
             TimeMeshExports(options.folder, picture, options.repeat);
         if (options.render)
             TimeRendering(picture, options.repeat);
+        if (options.extended)
+            TimeProfileRows(options.repeat);
         std::printf("load average after: %.2f\n", LoadAverage());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "reliefdxf-bench: %s\n", error.what());

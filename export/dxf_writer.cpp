@@ -15,7 +15,7 @@ TRealText MakeRealText(double value) {
 }
 
 double ScaledCoordinate(TFixed4 scale, double units) {
-    return static_cast<double>(static_cast<TExtended>(scale.count) * units / 10000.0L);
+    return static_cast<double>(TExtended(scale.count) * units / 10000);
 }
 
 TDxfWriter::TDxfWriter(TOutputSink& sink, int pictureHeight, std::string scaleText,

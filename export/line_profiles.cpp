@@ -73,14 +73,6 @@ TFixed4 ProfileScale(const TReliefSettings& settings) {
     return scale;
 }
 
-std::int64_t ProfileRow(double y, TFixed4 scale) {
-    const std::optional<std::int64_t> row =
-        RoundHalfEven(static_cast<TExtended>(y) / scale.ToExtended());
-    if (!row)
-        throw TProgramMessage(kScaleMessage);
-    return *row;
-}
-
 double CheckedLineStep(TFixed4 lineStep, const TReliefSettings& settings) {
     const double step = std::fabs(lineStep.ToDouble());
     if (step == 0)
@@ -110,8 +102,8 @@ void CheckProfileCount(double lineStep, const TReliefSettings& settings, int pic
     }
     if (bound.Compare(0.0) < 0)
         return;
-    const TExtended profiles = std::floor(bound.ToLongDouble() / lineStep) + 1;
-    const TExtended moves = profiles * (static_cast<TExtended>(pictureWidth) + 1);
+    const TExtended profiles = Floor(ExtendedOf(bound) / lineStep) + 1;
+    const TExtended moves = profiles * (TExtended(pictureWidth) + 1);
     if (profiles <= kMaxProfiles && moves <= kMaxProfileMoves)
         return;
     throw TConversionError("The matrix height '" + QuotedText(settings.matrixHeight) +

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
+
 #include "dxf_writer.h"
+#include "errors.h"
 #include "export_progress.h"
 #include "picture.h"
 #include "relief_settings.h"
@@ -16,9 +19,16 @@ inline constexpr const char* kLineStepMessage = "шаг между строка�
 /// it does not convert or is zero.
 TFixed4 ProfileScale(const TReliefSettings& settings);
 
-/// The pixel row of profile position y: Round(y / scale); throws TProgramMessage
-/// (kScaleMessage) when the quotient lies beyond any row number.
-std::int64_t ProfileRow(double y, TFixed4 scale);
+/// The pixel row of profile position y: Round(y / scale), divided at extended precision (in
+/// TExtended, or either of its forms); throws TProgramMessage (kScaleMessage) when the
+/// quotient lies beyond any row number.
+template <typename TReal = TExtended>
+std::int64_t ProfileRow(double y, TFixed4 scale) {
+    const std::optional<std::int64_t> row = RoundHalfEven(TReal(y) / scale.ToExtended<TReal>());
+    if (!row)
+        throw TProgramMessage(kScaleMessage);
+    return *row;
+}
 
 /// The line step (the absolute value of `lineStep`) after checking that it carries y past
 /// the bound text; throws TProgramMessage with kLineStepMessage when it cannot.

@@ -48,9 +48,9 @@ TPictureGrid::TPictureGrid(const TReliefSettings& settings, std::int64_t width, 
     if (!WithinReach(width, scale_) || !WithinReach(height, scale_)) {
         throw TConversionError(
             "The scale '" + QuotedText(settings.scale) + "' puts the picture's far corner " +
-                FormatGeneral(std::fabs(scale_.ToExtended()) *
-                                  static_cast<TExtended>(std::max(width, height)),
-                              ".") +
+                FormatGeneral(
+                    Abs(scale_.ToExtended()) * static_cast<TExtended>(std::max(width, height)),
+                    ".") +
                 " units from the origin: exact coordinates reach 1E11 at most",
             {TSettingField::sfScale, TConversionProblem::cpOutOfRange, QuotedText(settings.scale)});
     }

@@ -185,6 +185,22 @@ class TBigNumber {
         Trim();
     }
 
+    /// Replaces this with this mod divisor and returns the quotient; divisor is not zero.
+    TBigNumber TakeQuotient(const TBigNumber& divisor) {
+        // Binary long division: as many steps as the quotient has bits.
+        TBigNumber quotient;
+        const std::int64_t quotientBits = BitLength() - divisor.BitLength() + 1;
+        for (std::int64_t bit = quotientBits - 1; bit >= 0; --bit) {
+            TBigNumber shifted = divisor;
+            shifted.ShiftLeft(bit);
+            if (Compare(*this, shifted) < 0)
+                continue;
+            Subtract(shifted);
+            quotient.SetBit(bit);
+        }
+        return quotient;
+    }
+
     /// The number in decimal digits, "0" for zero.
     std::string Decimal() const {
         TBigNumber rest = *this;

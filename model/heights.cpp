@@ -14,11 +14,12 @@ double PixelHeight(int colorSum, TFixed4 maxDepth, int reliefSign) {
 
 double PreviewHeight(int colorSum, TFixed4 maxDepth, bool convex) {
     const TExtended depth = maxDepth.ToExtended();
-    const TExtended value = convex
-                                ? -(depth * colorSum / kWhiteSum)
-                                : -(depth - depth * (static_cast<TExtended>(colorSum) / kWhiteSum));
-    const std::optional<std::int64_t> hundredths = RoundHalfEven(value / 0.01L);
-    return static_cast<double>(static_cast<TExtended>(hundredths.value_or(0)) * 0.01L);
+    const TExtended value = convex ? -(depth * colorSum / kWhiteSum)
+                                   : -(depth - depth * (TExtended(colorSum) / kWhiteSum));
+    // The extended nearest 0.01, not the double: the two round the hundredths differently.
+    const TExtended hundredth = ExtendedOf(ParseReal("0.01", "."));
+    const std::optional<std::int64_t> hundredths = RoundHalfEven(value / hundredth);
+    return static_cast<double>(TExtended(hundredths.value_or(0)) * hundredth);
 }
 
 }  // namespace relief

@@ -14,7 +14,7 @@ std::optional<std::string> MatrixSide(int pixels, std::string_view scaleText,
         return std::nullopt;
     }
     // pixels x scale is exact in ten-thousandths; the extended division by 10000 rounds once.
-    return FormatGeneral(static_cast<TExtended>(scale.count) * pixels / 10000.0L, separator);
+    return FormatGeneral(TExtended(scale.count) * pixels / 10000, separator);
 }
 
 std::string ScaleForMatrixSide(std::string_view sideText, int pixels, std::string_view separator,

@@ -1,11 +1,7 @@
 #include "numbers.h"
 
-#include <charconv>
-#include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
-#include <system_error>
 
 #include "errors.h"
 
@@ -180,35 +176,17 @@ TReal64 ParseReal(TSettingField field, std::string_view text, std::string_view s
 }
 
 std::string FormatGeneral(TExtended value, std::string_view separator) {
-    if (std::isnan(value))
+    if (IsNaN(value))
         return "NAN";
-    if (std::isinf(value))
+    if (IsInfinite(value))
         return value < 0 ? "-INF" : "INF";
     if (value == 0)
         return "0";
 
-    // "d.dddddddddddddde+x": the 15 significant digits, correctly rounded.
-    char buffer[64];
-#if defined(__cpp_lib_to_chars)
-    const char* const end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                          std::chars_format::scientific, 14)
-                                .ptr;
-#else
-    // Without floating to_chars (WebAssembly's C++ library), the C library's printf, which
-    // rounds exactly as well.
-    const char* const end =
-        buffer + std::snprintf(buffer, sizeof buffer, "%.14Le", std::fabs(value));
-#endif
-    const std::string_view scientific(buffer, static_cast<std::size_t>(end - buffer));
-    const std::size_t exponentAt = scientific.find('e');
-    std::string digits;
-    digits += scientific[0];
-    digits += scientific.substr(2, exponentAt - 2);
+    const TFifteenDigits rounded = FifteenDigits(value);
+    std::string digits = std::to_string(rounded.digits);
     digits.erase(digits.find_last_not_of('0') + 1);
-    int exponent10 = 0;
-    std::from_chars(scientific.data() + exponentAt + (scientific[exponentAt + 1] == '+' ? 2 : 1),
-                    scientific.data() + scientific.size(), exponent10);
-    const int e = exponent10 + 1;  // value = 0.digits x 10^e
+    const int e = rounded.exponent10 + 1;  // value = 0.digits x 10^e
 
     std::string text = value < 0 ? "-" : "";
     if (e >= -3 && e <= 15) {
@@ -238,21 +216,6 @@ std::string FormatGeneral(TExtended value, std::string_view separator) {
     text += 'E';
     text += std::to_string(e - 1);
     return text;
-}
-
-std::optional<std::int64_t> RoundHalfEven(TExtended value) {
-    // 2^63 is exact in the extended format; the range check must come before the cast.
-    constexpr TExtended kLimit = 9223372036854775808.0L;
-    if (!std::isfinite(value) || value < -kLimit || value >= kLimit)
-        return std::nullopt;
-    const TExtended floor = std::floor(value);
-    const TExtended fraction = value - floor;  // exact: both share the binade's spacing
-    TExtended rounded = floor;
-    if (fraction > 0.5L || (fraction == 0.5L && std::fmod(floor, 2.0L) != 0))
-        rounded += 1;
-    if (rounded >= kLimit)
-        return std::nullopt;
-    return static_cast<std::int64_t>(rounded);
 }
 
 }  // namespace relief

@@ -1,17 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "errors.h"
+#include "extended.h"
 #include "real64.h"
 
 namespace relief {
-
-/// Intermediate reals of at least double precision: x87 extended where the compiler has it.
-using TExtended = long double;
 
 /// A fixed-point number with exactly four decimals: a signed count of ten-thousandths.
 struct TFixed4 {
@@ -19,8 +18,11 @@ struct TFixed4 {
 
     /// The value as the nearest double.
     double ToDouble() const { return static_cast<double>(count) / 10000.0; }
-    /// The value at extended precision.
-    TExtended ToExtended() const { return static_cast<TExtended>(count) / 10000.0L; }
+    /// The value at extended precision (in TExtended, or either of its forms).
+    template <typename TReal = TExtended>
+    TReal ToExtended() const {
+        return TReal(count) / TReal(10000);
+    }
     bool IsZero() const { return count == 0; }
     /// The nearest integer, ties to even.
     std::int64_t Rounded() const;
@@ -47,7 +49,23 @@ TReal64 ParseReal(TSettingField field, std::string_view text, std::string_view s
 std::string FormatGeneral(TExtended value, std::string_view separator);
 
 /// Rounds to the nearest integer with ties to even; nothing when the result does not fit
-/// a signed 64-bit integer or the value is not finite.
-std::optional<std::int64_t> RoundHalfEven(TExtended value);
+/// a signed 64-bit integer or the value is not finite. TReal: TExtended, or either of its forms.
+template <ExtendedForm TReal>
+std::optional<std::int64_t> RoundHalfEven(TReal value) {
+    // 2^63 is exact in the extended format; NaN fails both comparisons.
+    const TReal limit(std::uint64_t{1} << 63);
+    if (!(value >= -limit && value < limit))
+        return std::nullopt;
+    std::int64_t floor = static_cast<std::int64_t>(value);  // truncated: exact here
+    if (value < TReal(floor))
+        --floor;
+    const TReal fraction = value - TReal(floor);  // exact: both share the binade's spacing
+    if (fraction > TReal(0.5) || (fraction == TReal(0.5) && (floor & 1) != 0)) {
+        if (floor == std::numeric_limits<std::int64_t>::max())
+            return std::nullopt;
+        ++floor;
+    }
+    return floor;
+}
 
 }  // namespace relief

@@ -69,22 +69,12 @@ TReal64 DecimalToReal64(bool negative, std::string_view digits, std::int64_t exp
     }
     // number / 10^k = number / (5^k x 2^k): divide by 5^k with enough quotient bits to round.
     const std::int64_t k = -power;
-    TBigNumber divisor;
-    divisor.MultiplyAdd(0, 1);
+    TBigNumber divisor(1);
     divisor.MultiplyByPower(5, k);
     const std::int64_t scale =
         std::max<std::int64_t>(0, divisor.BitLength() - number.BitLength() + 66);
     number.ShiftLeft(scale);
-    TBigNumber quotient;
-    const std::int64_t quotientBits = number.BitLength() - divisor.BitLength() + 1;
-    for (std::int64_t bit = quotientBits - 1; bit >= 0; --bit) {
-        TBigNumber shifted = divisor;
-        shifted.ShiftLeft(bit);
-        if (Compare(number, shifted) < 0)
-            continue;
-        number.Subtract(shifted);
-        quotient.SetBit(bit);
-    }
+    const TBigNumber quotient = number.TakeQuotient(divisor);
     return RoundTo64Bits(negative, quotient, -scale - k, !number.IsZero());
 }
 

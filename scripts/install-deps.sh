@@ -2,7 +2,8 @@
 # Installs what building, running and testing need on Debian or Ubuntu, and nothing that
 # is already there. With "fuzz": clang with its fuzzer and sanitizer runtimes as well; with
 # "web": emscripten, Chromium and node for the browser page and its tests; with "windows": the
-# MinGW-w64 cross compiler, Wine and GoogleTest's sources for the Windows build.
+# MinGW-w64 cross compiler, Wine and GoogleTest's sources for the Windows build; with "aarch64":
+# the ARM64 cross compiler, qemu-user and GoogleTest's sources for the ARM64 build.
 set -euo pipefail
 
 packages=(
@@ -16,8 +17,9 @@ packages=(
 )
 [ "${1:-}" = fuzz ] && packages+=(clang)
 [ "${1:-}" = web ] && packages+=(emscripten chromium)
-# Debian's GoogleTest is built for Linux: the Windows build compiles it from its sources.
+# Debian's GoogleTest is built for this machine: the cross builds compile it from its sources.
 [ "${1:-}" = windows ] && packages+=(g++-mingw-w64-x86-64-posix wine64 googletest zip)
+[ "${1:-}" = aarch64 ] && packages+=(g++-aarch64-linux-gnu qemu-user googletest)
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"

@@ -193,6 +193,9 @@ TEST_F(CommandLineTest, VersionNamesTheProgramAndItsVersion) {
 
 // The program copied into an installed layout, <root>/bin, with no template beside it.
 TEST_F(CommandLineTest, InstalledProgramUsesTheSharedTemplate) {
+#ifdef RELIEFDXF_CLI_EMULATED
+    GTEST_SKIP() << "the emulated program starts through a script, which a copy cannot stand for";
+#endif
     const fs::path bin = folder_ / "root" / "bin";
     const fs::path shared = folder_ / "root" / "share" / "reliefdxf";
     fs::create_directories(bin);

@@ -31,6 +31,13 @@ using test::ReadFile;
 using test::Snapshot;
 using test::WriteFile;
 
+// How long a refusal may take; an emulated program (qemu-user) runs ten times slower.
+#ifdef RELIEFDXF_CLI_EMULATED
+constexpr auto kQuickly = 100s;
+#else
+constexpr auto kQuickly = 10s;
+#endif
+
 /// A picture of black and white columns: every profile over it breaks at every column.
 TPicture8 Stripes(int width, int height) {
     TPicture8 picture(width, height);
@@ -116,9 +123,9 @@ TEST_F(HostileUseTest, EachGetsItsStatusAndMessageQuicklyAndLosesNothing) {
         }
         const auto before = Snapshot(folder_.Path());
         const auto start = std::chrono::steady_clock::now();
-        // A process still running after 30 s is a hang.
-        const test::TProgramRun run = test::RunProgram(Start(c.arguments), 30s);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+        // A process still running after three times that is a hang.
+        const test::TProgramRun run = test::RunProgram(Start(c.arguments), 3 * kQuickly);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, kQuickly);
         EXPECT_EQ(run.exitCode, c.exitCode);
         const std::string& message = run.err;
         if (c.wholeMessage)

@@ -207,6 +207,11 @@ TEST(ParseRealTest, RefusesBadTextAndOverflow) {
     }
 }
 
+/// The extended nearest the decimal text, as a literal of it gives on the x87.
+TExtended Extended(const char* text) {
+    return ExtendedOf(ParseReal(text, "."));
+}
+
 struct TFormatCase {
     TExtended value;
     const char* separator;
@@ -216,18 +221,18 @@ struct TFormatCase {
 TEST(FormatGeneralTest, PlainBetweenTenThousandthAndFifteenDigits) {
     const TFormatCase cases[] = {
         {0, ".", "0"},
-        {-0.0L, ".", "0"},
-        {0.0001L, ".", "0.0001"},
-        {0.001L, ".", "0.001"},
-        {99.99L, ".", "99.99"},
+        {-0.0, ".", "0"},
+        {Extended("0.0001"), ".", "0.0001"},
+        {Extended("0.001"), ".", "0.001"},
+        {Extended("99.99"), ".", "99.99"},
         {1280, ".", "1280"},
-        {-25.03L, ".", "-25.03"},
-        {1.0L / 3, ".", "0.333333333333333"},
-        {2.0L / 3, ".", "0.666666666666667"},
-        {0.5L, ",", "0,5"},
-        {100000000000000.0L, ".", "100000000000000"},
-        {123456789012345.6L, ".", "123456789012346"},
-        {-0.00012345L, ".", "-0.00012345"},
+        {Extended("-25.03"), ".", "-25.03"},
+        {TExtended(1) / 3, ".", "0.333333333333333"},
+        {TExtended(2) / 3, ".", "0.666666666666667"},
+        {Extended("0.5"), ",", "0,5"},
+        {Extended("100000000000000.0"), ".", "100000000000000"},
+        {Extended("123456789012345.6"), ".", "123456789012346"},
+        {Extended("-0.00012345"), ".", "-0.00012345"},
     };
     for (const TFormatCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -237,13 +242,13 @@ TEST(FormatGeneralTest, PlainBetweenTenThousandthAndFifteenDigits) {
 
 TEST(FormatGeneralTest, ScientificOutsideThePlainRange) {
     const TFormatCase cases[] = {
-        {1e-5L, ".", "1E-5"},
-        {0.000099999L, ".", "9.9999E-5"},
-        {1.5e20L, ".", "1.5E20"},
-        {1e15L, ".", "1E15"},
-        {999999999999999.9L, ".", "1E15"},  // rounds up to 16 digits
-        {-1.25e-7L, ",", "-1,25E-7"},
-        {123456789012345678.0L, ".", "1.23456789012346E17"},
+        {Extended("1e-5"), ".", "1E-5"},
+        {Extended("0.000099999"), ".", "9.9999E-5"},
+        {Extended("1.5e20"), ".", "1.5E20"},
+        {Extended("1e15"), ".", "1E15"},
+        {Extended("999999999999999.9"), ".", "1E15"},  // rounds up to 16 digits
+        {Extended("-1.25e-7"), ",", "-1,25E-7"},
+        {Extended("123456789012345678.0"), ".", "1.23456789012346E17"},
     };
     for (const TFormatCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -252,24 +257,24 @@ TEST(FormatGeneralTest, ScientificOutsideThePlainRange) {
 }
 
 TEST(FormatGeneralTest, NotFinite) {
-    EXPECT_EQ(FormatGeneral(std::numeric_limits<TExtended>::infinity(), "."), "INF");
-    EXPECT_EQ(FormatGeneral(-std::numeric_limits<TExtended>::infinity(), "."), "-INF");
-    EXPECT_EQ(FormatGeneral(std::numeric_limits<TExtended>::quiet_NaN(), "."), "NAN");
+    EXPECT_EQ(FormatGeneral(TExtended(std::numeric_limits<double>::infinity()), "."), "INF");
+    EXPECT_EQ(FormatGeneral(-TExtended(std::numeric_limits<double>::infinity()), "."), "-INF");
+    EXPECT_EQ(FormatGeneral(TExtended(std::numeric_limits<double>::quiet_NaN()), "."), "NAN");
 }
 
 TEST(RoundHalfEvenTest, TiesGoToEven) {
     const std::pair<TExtended, std::int64_t> cases[] = {
-        {2.5L, 2},
-        {3.5L, 4},
-        {-2.5L, -2},
-        {-3.5L, -4},
-        {0.49999L, 0},
-        {0.5L, 0},
-        {1.5L, 2},
-        {-0.5L, 0},
-        {7.2L, 7},
-        {-7.7L, -8},
-        {-9223372036854775808.0L, std::numeric_limits<std::int64_t>::min()},
+        {2.5, 2},
+        {3.5, 4},
+        {-2.5, -2},
+        {-3.5, -4},
+        {Extended("0.49999"), 0},
+        {0.5, 0},
+        {1.5, 2},
+        {-0.5, 0},
+        {Extended("7.2"), 7},
+        {Extended("-7.7"), -8},
+        {Extended("-9223372036854775808.0"), std::numeric_limits<std::int64_t>::min()},
     };
     for (const auto& [value, rounded] : cases) {
         SCOPED_TRACE(static_cast<double>(value));
@@ -278,11 +283,12 @@ TEST(RoundHalfEvenTest, TiesGoToEven) {
 }
 
 TEST(RoundHalfEvenTest, NothingBeyondSixtyFourBits) {
-    EXPECT_FALSE(RoundHalfEven(9223372036854775808.0L).has_value());
-    EXPECT_FALSE(RoundHalfEven(9223372036854775807.5L).has_value());  // rounds up to 2^63
-    EXPECT_FALSE(RoundHalfEven(-1e30L).has_value());
-    EXPECT_FALSE(RoundHalfEven(std::numeric_limits<TExtended>::quiet_NaN()).has_value());
-    EXPECT_FALSE(RoundHalfEven(std::numeric_limits<TExtended>::infinity()).has_value());
+    EXPECT_FALSE(RoundHalfEven(Extended("9223372036854775808.0")).has_value());
+    EXPECT_FALSE(
+        RoundHalfEven(Extended("9223372036854775807.5")).has_value());  // rounds up to 2^63
+    EXPECT_FALSE(RoundHalfEven(Extended("-1e30")).has_value());
+    EXPECT_FALSE(RoundHalfEven(TExtended(std::numeric_limits<double>::quiet_NaN())).has_value());
+    EXPECT_FALSE(RoundHalfEven(TExtended(std::numeric_limits<double>::infinity())).has_value());
 }
 
 }  // namespace

@@ -12,12 +12,11 @@ namespace {
 
 /// A length for the eye: two decimals at most.
 std::string Short(double value, std::string_view separator) {
-    const std::optional<std::int64_t> hundredths =
-        RoundHalfEven(static_cast<TExtended>(value) * 100);
+    const std::optional<std::int64_t> hundredths = RoundHalfEven(TExtended(value) * 100);
     if (!hundredths)
         return FormatGeneral(value, separator);
     // Adding zero turns a negative zero into a plain one.
-    return FormatGeneral(static_cast<TExtended>(*hundredths) / 100 + 0.0L, separator);
+    return FormatGeneral(TExtended(*hundredths) / 100 + 0.0, separator);
 }
 
 /// A coordinate of the true geometry as it is written, in ten-thousandths: exact.

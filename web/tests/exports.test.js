@@ -17,8 +17,6 @@ const kDefaults = {
   RadioButton3: true, PolylineCheckBox: false, TrueGeometryCheckBox: false, Edit2: '50', Edit6: '1',
   RadioButton2: true,
 };
-// Ties between two pixel rows that only extended arithmetic settles as the command line does.
-const kTie = 'the profile row at a tie needs the extended arithmetic the command line has';
 
 const kCases = [
   { name: 'face, lines', picture: kFace, page: {}, cli: [] },
@@ -32,9 +30,9 @@ const kCases = [
   { name: 'face, lines, scale 0,5, step 0,7', picture: kFace, scale: '0,5', page: { Edit6: '0,7' },
     cli: ['--scale', '0.5', '--step', '0.7'] },
   { name: 'face, lines, matrix height 30', picture: kFace, page: { Edit4: '30' }, cli: ['--matrix-height', '30'] },
-  { name: 'face, lines, scale 0,56', picture: kFace, scale: '0,56', cli: ['--scale', '0.56'], todo: kTie },
+  { name: 'face, lines, scale 0,56', picture: kFace, scale: '0,56', cli: ['--scale', '0.56'] },
   { name: 'face, lines, scale 1,2, step 0,3', picture: kFace, scale: '1,2', page: { Edit6: '0,3' },
-    cli: ['--scale', '1.2', '--step', '0.3'], todo: kTie },
+    cli: ['--scale', '1.2', '--step', '0.3'] },
   { name: 'face, STL surface', picture: kFace, page: { MeshRadioButton: true }, mesh: [] },
   { name: 'face, STL, base 5, mesh step 2', picture: kFace,
     page: { MeshRadioButton: true, MeshBaseEdit: '5', MeshStepEdit: '2' }, mesh: ['--mesh-base', '5', '--mesh-step', '2'] },
@@ -72,7 +70,7 @@ function commandLineOutput(testCase) {
 }
 
 for (const testCase of kCases) {
-  test(testCase.name, { todo: testCase.todo }, async () => {
+  test(testCase.name, async () => {
     const { page } = session;
     if (opened !== testCase.picture) {
       await openPicture(page, testCase.picture);
