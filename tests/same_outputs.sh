@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Converts a table of pictures and settings with two builds of reliefdxf-cli and compares what
 # each writes byte for byte, with its exit status and its line on stdout: the reference (the
-# Linux x86-64 build) against another build, run through an optional runner (qemu-aarch64).
+# Linux x86-64 build) against another build, run through an optional runner (qemu-aarch64,
+# scripts/wine-run.sh).
 # The table holds the profile positions whose quotient by the scale ties between two rows,
 # where an extended real other than the x87's picks the other row, and meshes, whose figures
 # differ wherever a multiply and an add are fused.
@@ -12,6 +13,8 @@ reference=$(realpath "$1")
 other=$(realpath "$2")
 shift 2
 runner=("$@")
+# Each conversion runs in a folder of its own: a runner named by a path must not depend on ours.
+[[ ${runner[0]:-} == */* ]] && runner[0]=$(realpath "${runner[0]}")
 here=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -81,6 +84,8 @@ convert() {
   fi
   (cd "$folder" && "$@" --quiet "${output[@]}" "${arguments[@]}" "../pictures/$picture" \
     > "$number.out" 2> /dev/null) || status=$?
+  # A Windows build ends its report's lines with CR LF; the drawings are what must match.
+  sed -i 's/\r$//' "$folder/$number.out"
   echo "exit $status" >> "$folder/$number.out"
 }
 
