@@ -34,6 +34,14 @@ TViewSettings Converted(const TReliefSettings& settings, int pictureWidth, int p
     return reading.settings.value_or(TViewSettings{});
 }
 
+/// The boxes a reading marks, in the order it names them.
+std::vector<TSettingField> MarkedBoxes(const TViewReading& reading) {
+    std::vector<TSettingField> boxes;
+    for (const TViewProblem& problem : reading.problems)
+        boxes.push_back(problem.field);
+    return boxes;
+}
+
 int Brightness(const TReliefFrame& frame, int x, int y) {
     const std::uint32_t pixel = frame.pixels[static_cast<std::size_t>(y) * frame.width + x];
     return static_cast<int>((pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF));
@@ -277,10 +285,7 @@ TEST(ViewSettingsTest, MarksEachBoxTheExportOfTheModeWouldRefuse) {
     for (const TCase& row : cases) {
         SCOPED_TRACE(row.name);
         const TViewReading reading = ReadViewSettings(row.settings, 64, 48);
-        std::vector<TSettingField> wrong;
-        for (const TViewProblem& problem : reading.problems)
-            wrong.push_back(problem.field);
-        EXPECT_EQ(wrong, row.wrong);
+        EXPECT_EQ(MarkedBoxes(reading), row.wrong);
         EXPECT_EQ(reading.settings.has_value(), row.wrong.empty());
         if (!reading.problems.empty()) {
             EXPECT_EQ(reading.problems.front().programMessage, row.programMessage);
@@ -342,10 +347,7 @@ TEST(ViewSettingsTest, MarksWhatTheExportOfEitherGeometryRefuses) {
     for (const TCase& row : cases) {
         SCOPED_TRACE(row.name);
         const TViewReading reading = ReadViewSettings(row.settings, 64, 48);
-        std::vector<TSettingField> wrong;
-        for (const TViewProblem& problem : reading.problems)
-            wrong.push_back(problem.field);
-        EXPECT_EQ(wrong, row.wrong);
+        EXPECT_EQ(MarkedBoxes(reading), row.wrong);
         EXPECT_EQ(reading.settings.has_value(), row.wrong.empty());
 
         auto what = [](const std::function<void()>& action) -> std::string {
