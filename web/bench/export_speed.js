@@ -34,6 +34,34 @@ function commandLineSeconds() {
   return { seconds, bytes };
 }
 
+/// Seconds the browser's own storage takes to take `bytes` in the export's 1 MiB blocks, from a
+/// worker doing nothing else: the floor under the page's export.
+function storageSeconds(page, bytes) {
+  return page.evaluate(async (bytes) => {
+    const code = `onmessage = async ({ data: bytes }) => {
+      const root = await navigator.storage.getDirectory();
+      const file = await root.getFileHandle('storage-bench', { create: true });
+      const access = await file.createSyncAccessHandle();
+      const block = new Uint8Array(1 << 20).fill(48);
+      const start = performance.now();
+      access.truncate(bytes);
+      for (let at = 0; at < bytes;) at += access.write(block.subarray(0, Math.min(block.length, bytes - at)), { at });
+      access.flush();
+      const seconds = (performance.now() - start) / 1000;
+      access.close();
+      await root.removeEntry('storage-bench');
+      postMessage(seconds);
+    };`;
+    const worker = new Worker(URL.createObjectURL(new Blob([code], { type: 'text/javascript' })));
+    const seconds = await new Promise((resolve) => {
+      worker.onmessage = ({ data }) => resolve(data);
+      worker.postMessage(bytes);
+    });
+    worker.terminate();
+    return seconds;
+  }, bytes);
+}
+
 const session = await openPage();
 const { page } = session;
 try {
@@ -82,17 +110,19 @@ try {
     await page.click('#Button1');
     await page.waitForFunction(() => window.reliefPage.lastExport, null, { timeout: 600_000 });
     const web = await page.evaluate(() => window.reliefPage.lastExport);
-    rows.push({ cli: cli.seconds, bytes: cli.bytes, export: web.exportSeconds, saved: web.savedSeconds, same: web.bytes === cli.bytes });
     // The picked file goes before the next run, so the disk holds one drawing at a time.
     await page.evaluate(async () => (await navigator.storage.getDirectory()).removeEntry('bench.dxf'));
+    const storage = await storageSeconds(page, cli.bytes);
+    rows.push({ cli: cli.seconds, bytes: cli.bytes, storage, export: web.exportSeconds, saved: web.savedSeconds, same: web.bytes === cli.bytes });
   }
 
   console.log(`picture ${width} x ${height}, "Pixel to 3D Point", ${repeat} pairs, load average ${os.loadavg()[0].toFixed(2)}`);
-  console.log('run        bytes    cli s  page export s  ratio  page saved s  ratio  same bytes');
+  console.log('run        bytes    cli s  storage s  page export s  ratio  page saved s  ratio  same bytes');
   for (const [k, row] of rows.entries()) {
-    console.log(`${String(k + 1).padEnd(3)} ${String(row.bytes).padStart(12)} ${row.cli.toFixed(3).padStart(8)} ${row.export.toFixed(3).padStart(14)} ${(row.export / row.cli).toFixed(2).padStart(6)} ${row.saved.toFixed(3).padStart(13)} ${(row.saved / row.cli).toFixed(2).padStart(6)}  ${row.same}`);
+    console.log(`${String(k + 1).padEnd(3)} ${String(row.bytes).padStart(12)} ${row.cli.toFixed(3).padStart(8)} ${row.storage.toFixed(3).padStart(10)} ${row.export.toFixed(3).padStart(14)} ${(row.export / row.cli).toFixed(2).padStart(6)} ${row.saved.toFixed(3).padStart(13)} ${(row.saved / row.cli).toFixed(2).padStart(6)}  ${row.same}`);
   }
-  console.log(`median ratio: export ${median(rows.map((r) => r.export / r.cli)).toFixed(2)}, with the copy to the picked file ${median(rows.map((r) => r.saved / r.cli)).toFixed(2)}`);
+  console.log(`median ratio: export ${median(rows.map((r) => r.export / r.cli)).toFixed(2)}, with the copy to the picked file ${median(rows.map((r) => r.saved / r.cli)).toFixed(2)}; ` +
+    `the browser's storage alone takes ${median(rows.map((r) => r.storage / r.cli)).toFixed(2)} x the command line's time`);
   console.log(`view update after a change of the depth: median ${median(updates).toFixed(0)} ms (of ${updates.map((u) => u.toFixed(0)).join(', ')}), budget 100 ms`);
 
   // What a first visit transfers, compressed as a static server would send it.

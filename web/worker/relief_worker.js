@@ -21,13 +21,15 @@ function memorySink() {
 }
 
 /// Bytes of a drawing written to a scratch file in the origin-private file system, which the
-/// page then copies to the user's file: the drawing never sits whole in memory.
-async function scratchFileSink(name) {
+/// page then copies to the user's file: the drawing never sits whole in memory. The file is
+/// given the drawing's measured size at once: growing it write by write asks the browser for
+/// room each time, which cost as much as the writes themselves.
+async function scratchFileSink(name, bytes) {
   const root = await navigator.storage.getDirectory();
   const folder = await root.getDirectoryHandle(kScratchFolder, { create: true });
   const file = await folder.getFileHandle(name, { create: true });
   const access = await file.createSyncAccessHandle();
-  access.truncate(0);
+  access.truncate(bytes);
   let at = 0;
   let open = true;
   const close = () => {
@@ -46,6 +48,7 @@ async function scratchFileSink(name) {
     },
     commit() {
       try {
+        if (access.getSize() !== at) access.truncate(at);
         access.flush();
         close();
         return '';
@@ -89,7 +92,7 @@ const calls = {
   async exportDrawing(settings, mesh, pictureName, bytes, id) {
     const relief = await core;
     const sink = bytes < kDownloadLimit ? memorySink()
-      : await scratchFileSink(`${Date.now()}-${Math.random().toString(36).slice(2)}`);
+      : await scratchFileSink(`${Date.now()}-${Math.random().toString(36).slice(2)}`, bytes);
     const result = relief.exportDrawing(settings, mesh, pictureName, sink,
       progressReport(relief, id, settings.separator));
     return result.ok ? { ...result, ...sink.result() } : result;
