@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "drawing_size.h"
+#include "line_profiles.h"
 #include "relief_grid.h"
 #include "test_support.h"
 #include "view_figures.h"
@@ -181,6 +182,55 @@ TEST(ReliefRenderTest, ProfilesLieOneStepApartAndThinOutWhenCrowded) {
     ASSERT_GE(rows.size(), 2u);
     for (std::size_t i = 1; i < rows.size(); ++i)
         EXPECT_GE(rows[i] - rows[i - 1], 3);
+}
+
+// The view draws each profile along the row the export scans for it, ties included: the
+// runs, spread back over the profiles, give the export's own row (-1 past the picture).
+TEST(ReliefRenderTest, ProfileRowRunsGiveTheRowsTheExportScans) {
+    struct TCase {
+        const char* name;
+        TReliefSettings settings;
+    };
+    const TCase cases[] = {
+        {"ties at scale 0.56 (21 / 0.56 is row 38)", {.scale = "0.56", .matrixHeight = "48"}},
+        {"several profiles a row", {.scale = "2", .matrixHeight = "96", .lineStep = "0.3"}},
+        {"rows past the picture", {.scale = "0.5", .matrixHeight = "40", .lineStep = "0.7"}},
+        {"a negative scale", {.scale = "-1.2", .matrixHeight = "48", .lineStep = "0.3"}},
+        {"true geometry", {.scale = "0.56", .matrixHeight = "26.88", .trueGeometry = true}},
+        {"true geometry, a step finer than the scale",
+         {.scale = "1.2", .matrixHeight = "57.6", .lineStep = "0.3", .trueGeometry = true}},
+    };
+    constexpr int kHeight = 48;
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        const TViewSettings settings = Converted(row.settings, 64, kHeight);
+        std::vector<std::int64_t> expected;
+        auto inside = [](std::int64_t scanned) {
+            return scanned >= 0 && scanned < kHeight ? scanned : -1;
+        };
+        if (settings.gridProfiles) {
+            for (std::int64_t k = 0; k < settings.gridProfiles->Count(); ++k)
+                expected.push_back(inside(settings.gridProfiles->Row(k)));
+        } else {
+            const double last = settings.matrixHeight.LargestDoubleNotAbove();
+            for (double y = 0; y <= last; y += settings.lineStep)
+                expected.push_back(inside(ProfileRow(y, settings.scale)));
+        }
+        ASSERT_FALSE(expected.empty());
+
+        const std::vector<TProfileRowRun> runs = ProfileRowRuns(kHeight, settings);
+        ASSERT_FALSE(runs.empty());
+        EXPECT_EQ(runs.front().first, 0);
+        EXPECT_LE(runs.size(), std::size_t{kHeight + 1});
+        std::vector<std::int64_t> spread;
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            const std::int64_t end = i + 1 < runs.size()
+                                         ? runs[i + 1].first
+                                         : static_cast<std::int64_t>(expected.size());
+            spread.insert(spread.end(), static_cast<std::size_t>(end - runs[i].first), runs[i].row);
+        }
+        EXPECT_EQ(spread, expected);
+    }
 }
 
 TEST(ReliefRenderTest, ThresholdPointsAreDrawnWhereTheExportWritesThem) {

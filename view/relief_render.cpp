@@ -299,28 +299,6 @@ int NodeSum(const TReliefGrid& grid, const TNodes& nodes, int column, int row) {
     return grid.MeanSum(blockColumn, blockRow);
 }
 
-/// The height the view draws for each colour sum: the export's, times the exaggeration.
-class TDrawnHeights {
-  public:
-    TDrawnHeights(const TViewSettings& settings, bool flat) {
-        const THeightTable heights(flat ? TFixed4{} : settings.maxDepth, settings.reliefSign);
-        for (int sum = 0; sum <= kWhiteSum; ++sum)
-            z_[static_cast<std::size_t>(sum)] = heights[sum] * settings.exaggeration;
-        // The mesh's bottom lies its base below the lowest level any colour gives.
-        if (settings.mesh && settings.mesh->base) {
-            bottom_ = (std::min(heights[0], heights[kWhiteSum]) - settings.mesh->base->ToDouble()) *
-                      settings.exaggeration;
-        }
-    }
-    double operator[](int colorSum) const { return z_[static_cast<std::size_t>(colorSum)]; }
-    /// Where a closed mesh's bottom lies; none without a base.
-    const std::optional<double>& Bottom() const { return bottom_; }
-
-  private:
-    std::array<double, kWhiteSum + 1> z_{};
-    std::optional<double> bottom_;
-};
-
 /// The slope of z between two neighbours, flat where they share a position (a zero scale).
 double Slope(double z0, double z1, double p0, double p1) {
     const double run = p1 - p0;
@@ -378,14 +356,14 @@ struct TProfilePlace {
     std::optional<std::int64_t> row;
 };
 
-/// The place of profile `index`, `below` the top edge.
-TProfilePlace PlaceProfile(const TReliefGrid& grid, const TViewSettings& settings,
-                           std::int64_t index, double below) {
+/// The place of profile `index`, `below` the top edge, over a picture `pictureHeight` high.
+TProfilePlace PlaceProfile(int pictureHeight, const TViewSettings& settings, std::int64_t index,
+                           double below) {
     if (settings.gridProfiles) {
         return {CoordinateValue(settings.gridProfiles->Y(index)),
                 settings.gridProfiles->Row(index)};
     }
-    return {grid.PictureHeight() - below,
+    return {pictureHeight - below,
             RoundHalfEven(static_cast<TExtended>(below) / settings.scale.ToExtended())};
 }
 
@@ -476,6 +454,29 @@ void DrawBase(TCanvas& canvas, const TCamera& camera, const TNodes& nodes,
 
 }  // namespace
 
+TDrawnHeights::TDrawnHeights(const TViewSettings& settings, bool flat) {
+    const THeightTable heights(flat ? TFixed4{} : settings.maxDepth, settings.reliefSign);
+    for (int sum = 0; sum <= kWhiteSum; ++sum)
+        z_[static_cast<std::size_t>(sum)] = heights[sum] * settings.exaggeration;
+    // The mesh's bottom lies its base below the lowest level any colour gives.
+    if (settings.mesh && settings.mesh->base) {
+        bottom_ = (std::min(heights[0], heights[kWhiteSum]) - settings.mesh->base->ToDouble()) *
+                  settings.exaggeration;
+    }
+}
+
+std::vector<TProfileRowRun> ProfileRowRuns(int pictureHeight, const TViewSettings& settings) {
+    std::vector<TProfileRowRun> runs;
+    WalkProfiles(settings, [&](std::int64_t index, double below) {
+        const std::optional<std::int64_t> row =
+            PlaceProfile(pictureHeight, settings, index, below).row;
+        const std::int64_t followed = row && *row >= 0 && *row < pictureHeight ? *row : -1;
+        if (runs.empty() || runs.back().row != followed)
+            runs.push_back({index, followed});
+    });
+    return runs;
+}
+
 int LightestReached(const TReliefGrid& grid, const TViewSettings& settings) {
     return settings.pictureGrid ? grid.LightestSum() : kWhiteSum;
 }
@@ -509,8 +510,10 @@ TReliefFrame RenderRelief(const TReliefGrid& grid, const TViewSettings& settings
     if (lines) {
         profiles = WalkProfiles(settings, [&](std::int64_t, double y) { lastProfileY = y; });
         if (profiles > 0) {
-            bounds.Add(0, PlaceProfile(grid, settings, profiles - 1, lastProfileY).y, lowZ);
-            bounds.Add(nodes.x.back(), PlaceProfile(grid, settings, 0, 0).y, highZ);
+            bounds.Add(0,
+                       PlaceProfile(grid.PictureHeight(), settings, profiles - 1, lastProfileY).y,
+                       lowZ);
+            bounds.Add(nodes.x.back(), PlaceProfile(grid.PictureHeight(), settings, 0, 0).y, highZ);
         }
     }
     const TCamera camera(angles, bounds.Center(), bounds.Radius(), width, height);
@@ -603,7 +606,7 @@ TReliefFrame RenderRelief(const TReliefGrid& grid, const TViewSettings& settings
         WalkProfiles(settings, [&](std::int64_t index, double y) {
             if (index % frame.profileEvery == 0) {
                 DrawProfile(canvas, camera, grid, nodes, heights,
-                            PlaceProfile(grid, settings, index, y), bias);
+                            PlaceProfile(grid.PictureHeight(), settings, index, y), bias);
             }
         });
     }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "relief_grid.h"
@@ -49,6 +51,32 @@ struct TRenderBuffers {
     std::vector<TScreenPoint> screen;
     std::vector<float> depth;
 };
+
+/// The height the view draws for each colour sum: the export's, times the exaggeration.
+class TDrawnHeights {
+  public:
+    /// `flat`: every sum at zero, as the black-and-white points lie.
+    TDrawnHeights(const TViewSettings& settings, bool flat);
+    double operator[](int colorSum) const { return z_[static_cast<std::size_t>(colorSum)]; }
+    /// Where a closed mesh's bottom lies; none without a base.
+    const std::optional<double>& Bottom() const { return bottom_; }
+
+  private:
+    std::array<double, kWhiteSum + 1> z_{};
+    std::optional<double> bottom_;
+};
+
+/// The pixel rows the export's profiles follow, in profile order: from profile `first` on,
+/// each follows `row` until the next run begins. Row -1 stands for every row beyond the
+/// picture, where a profile runs over white.
+struct TProfileRowRun {
+    std::int64_t first = 0;
+    std::int64_t row = -1;
+};
+
+/// The runs of rows of every profile of `settings` over a picture `pictureHeight` high: at most
+/// one a pixel row and one for the rows beyond, however many profiles there are.
+std::vector<TProfileRowRun> ProfileRowRuns(int pictureHeight, const TViewSettings& settings);
 
 /// The lightest colour sum the relief reaches: white in the default geometry, whose outputs
 /// run onto the paper beyond the picture; the picture's own lightest in the true geometry.

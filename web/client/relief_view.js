@@ -43,26 +43,6 @@ uniform vec3 color;
 out vec4 fragment;
 void main() { fragment = vec4(clamp(color * lit, 0.0, 255.0) / 255.0, 1.0); }`;
 
-/// Round half to even, as the export picks a profile's pixel row.
-function roundHalfEven(value) {
-  const floor = Math.floor(value);
-  const fraction = value - floor;
-  if (fraction > 0.5 || (fraction === 0.5 && floor % 2 !== 0)) return floor + 1;
-  return floor;
-}
-
-/// The pixel row profile `k` of the true geometry samples, worked out in exact integers as the
-/// export does: the row whose span holds it, the lower one on an edge between two, the last one
-/// on the picture's bottom edge.
-function trueProfileRow(view, pictureHeight, k) {
-  const below = BigInt(k) * BigInt(view.profileStep);
-  if (pictureHeight > 0 && below === BigInt(view.profileTop)) return pictureHeight - 1;
-  const scale = BigInt(view.scaleCount);
-  let row = below / scale;
-  if (below % scale !== 0n && (below < 0n) !== (scale < 0n)) row -= 1n;
-  return Number(row);
-}
-
 export class ReliefView {
   /// `onFrame` hears the profiles' figures after each frame.
   constructor(canvas, onFrame) {
@@ -221,21 +201,28 @@ export class ReliefView {
   }
 
   /// The export's profiles, every `every`-th of them, each with where it lies across the relief
-  /// and the pixel row it follows: walked as the export walks them, so that y carries the same
-  /// rounding; in the true geometry, at exact multiples of the step. Returns how many there are
-  /// and how far below the top edge the last lies.
+  /// and the pixel row it follows (the core's runs of rows; -1 beyond the picture): walked as
+  /// the export walks them, so that y carries the same rounding; in the true geometry, at exact
+  /// multiples of the step. Returns how many there are and how far below the top edge the last
+  /// lies.
   walkProfiles(every, visit) {
     const { grid, view } = this;
+    const firsts = view.profileRunFirsts, rows = view.profileRunRows;
+    let run = 0;
+    const rowOf = (k) => {
+      while (run + 1 < firsts.length && firsts[run + 1] <= k) ++run;
+      return rows[run];
+    };
     if (view.profileCount !== undefined) {
       for (let k = 0; k < view.profileCount; k += every)
-        visit((view.profileTop - k * view.profileStep) / 10000, trueProfileRow(view, grid.pictureHeight, k));
+        visit((view.profileTop - k * view.profileStep) / 10000, rowOf(k));
       const count = view.profileCount;
       return { count, last: count > 0 ? (count - 1) * view.profileStep / 10000 : 0 };
     }
     let count = 0, last = 0;
     for (let y = 0; y <= view.lastProfileBound; y += view.lineStep, ++count) {
       last = y;
-      if (count % every === 0) visit(grid.pictureHeight - y, roundHalfEven(y / view.scale));
+      if (count % every === 0) visit(grid.pictureHeight - y, rowOf(count));
     }
     return { count, last };
   }

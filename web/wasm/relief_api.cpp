@@ -22,6 +22,7 @@
 #include "output_name.h"
 #include "picture_loader.h"
 #include "relief_grid.h"
+#include "relief_render.h"
 #include "run_export.h"
 #include "scan_heights.h"
 #include "stl_mesh.h"
@@ -273,11 +274,10 @@ val ReadView(val from) {
     view.exaggeration = from["exaggeration"].isNull() ? AutoExaggeration(*grid, view)
                                                       : from["exaggeration"].as<double>();
     viewSettings = view;
-    const bool flat = view.mode == TExportMode::emThresholdPoints;
-    const THeightTable heights(flat ? TFixed4{} : view.maxDepth, view.reliefSign);
+    const TDrawnHeights heights(view, view.mode == TExportMode::emThresholdPoints);
     std::vector<double> drawnHeights(kWhiteSum + 1);
     for (int sum = 0; sum <= kWhiteSum; ++sum)
-        drawnHeights[static_cast<std::size_t>(sum)] = heights[sum] * view.exaggeration;
+        drawnHeights[static_cast<std::size_t>(sum)] = heights[sum];
     val drawn = val::object();
     drawn.set("scale", view.scale.ToDouble());
     drawn.set("lineStep", view.lineStep);
@@ -294,13 +294,21 @@ val ReadView(val from) {
             drawn.set("profileStep", static_cast<double>(profiles.Y(0) - profiles.Y(1)));
         }
     }
-    drawn.set("heights", Copy(drawnHeights.data(), drawnHeights.size()));
-    // A closed mesh's bottom lies its base below the lowest level any colour gives.
-    if (view.mesh && view.mesh->base) {
-        drawn.set("bottom",
-                  (std::min(heights[0], heights[kWhiteSum]) - view.mesh->base->ToDouble()) *
-                      view.exaggeration);
+    if (view.mode == TExportMode::emLineProfiles) {
+        // The rows the profiles follow, as the export picks them: the page's own arithmetic
+        // would pick the other row where a profile's position lies on a tie between two.
+        std::vector<double> firsts;
+        std::vector<double> rows;
+        for (const TProfileRowRun& run : ProfileRowRuns(height, view)) {
+            firsts.push_back(static_cast<double>(run.first));
+            rows.push_back(static_cast<double>(run.row));
+        }
+        drawn.set("profileRunFirsts", Copy(firsts.data(), firsts.size()));
+        drawn.set("profileRunRows", Copy(rows.data(), rows.size()));
     }
+    drawn.set("heights", Copy(drawnHeights.data(), drawnHeights.size()));
+    if (heights.Bottom())
+        drawn.set("bottom", *heights.Bottom());
     result.set("view", drawn);
     return result;
 }
