@@ -197,10 +197,12 @@ function showPicture() {
 async function zoom_matr() {
   if (!doc.grid) return;
   const separator = decimalSeparator();
-  const width = await pictureWorker.call('matrixSide', [doc.width, $('Edit5').value, separator]);
+  // Both sides are shown at once: one shown while the other is still asked for would pair the
+  // new width with the old height, for the user and for an export started in between.
+  const [width, height] = await Promise.all([doc.width, doc.height].map((pixels) =>
+    pictureWorker.call('matrixSide', [pixels, $('Edit5').value, separator])));
   if (width === null) return;
   showNumber($('Edit3'), width);
-  const height = await pictureWorker.call('matrixSide', [doc.height, $('Edit5').value, separator]);
   if (height !== null) showNumber($('Edit4'), height);
   refreshRelief();
 }
