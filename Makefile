@@ -5,7 +5,8 @@
 # make package: install what is missing, build, and make the Debian package in $(BUILD).
 # make web: install what is missing, build the browser page into $(BUILD)/web (a static folder).
 # make serve-web: the same, then serve it on http://localhost:8080.
-# make test-web: the page's browser tests (after make build and make web).
+# make test-web: the page's browser tests in Chromium, Firefox and WebKit (after make build and
+# make web).
 # make windows: install what is missing, cross-build the command line for Windows, run its
 # tests under Wine and pack $(WINDOWS_BUILD)/reliefdxf-windows-x86_64.zip.
 # make aarch64: the same set-up plus the ARM64 cross compiler and qemu-user; build the command
@@ -47,9 +48,12 @@ web:
 serve-web: web
 	python3 -m http.server 8080 --bind 127.0.0.1 --directory $(BUILD)/web
 
+# Each test file runs its tests in Chromium, Firefox and WebKit (RELIEFDXF_ENGINES=chromium,...
+# for fewer); an engine missing here is skipped, with the reason.
 test-web:
 	@scripts/install-deps.sh web
 	cd web && npm ci --no-audit --no-fund --silent
+	cd web && node tests/engines_report.js
 	cd web && for tests in tests/*.test.js; do \
 	  echo "== $$tests"; RELIEFDXF_BUILD=$(abspath $(BUILD)) node $$tests || exit 1; done
 

@@ -20,8 +20,8 @@ constexpr std::int64_t kCoreHeaderSize = 12;
 // enough to cost nothing.
 constexpr int kRunsBetweenReports = 1 << 14;
 
-[[noreturn]] void Fault(const std::string& reason) {
-    throw TBmpFault(reason);
+[[noreturn]] void Fault(const std::string& reason, const std::string& russian) {
+    throw TBmpFault(reason, russian);
 }
 
 /// The file's bytes from a position on, handed out in contiguous pieces and read from the
@@ -232,7 +232,7 @@ std::array<TRgb, 256> ReadPalette(const TBmpLayout& layout, TByteSource& file) {
     while (read < bytes.size()) {
         const std::size_t piece = file.Read(bytes.data() + read, bytes.size() - read);
         if (piece == 0)
-            Fault("the file ends inside its palette");
+            Fault("the file ends inside its palette", "файл обрезан: он кончается внутри палитры");
         read += piece;
     }
     for (std::size_t i = 0; i < static_cast<std::size_t>(entries); ++i) {
@@ -248,7 +248,8 @@ void ReadAt(TByteSource& file, std::int64_t at, char* into, std::size_t size) {
     for (std::size_t read = 0; read < size;) {
         const std::size_t piece = file.Read(into + read, size - read);
         if (piece == 0)
-            Fault("the file ended while its pixels were read");
+            Fault("the file ended while its pixels were read",
+                  "файл обрезан: он кончился, пока читались его пиксели");
         read += piece;
     }
 }
@@ -363,7 +364,8 @@ void DecodeRuns(const TBmpLayout& layout, TBmpCoding coding, const std::array<TR
         if (pair.size() < 2) {
             // Rows all written lack only the mark: read them as whole.
             if (!writer.Complete())
-                Fault("its run-length data ends without an end-of-picture mark");
+                Fault("its run-length data ends without an end-of-picture mark",
+                      "файл обрезан: сжатые данные кончаются без метки конца рисунка");
             break;
         }
         const std::int64_t count = Byte(&pair[0]);
@@ -382,13 +384,15 @@ void DecodeRuns(const TBmpLayout& layout, TBmpCoding coding, const std::array<TR
         } else if (code == 2) {
             const std::string_view move = bytes.Take(2);
             if (move.size() < 2)
-                Fault("its run-length data ends inside a move");
+                Fault("its run-length data ends inside a move",
+                      "файл обрезан: сжатые данные кончаются посреди сдвига");
             writer.Move(Byte(&move[0]), Byte(&move[1]));
         } else {  // `code` indices stored as they are, padded to an even count of bytes
             const std::size_t size = fourBits ? (code + 1u) / 2 : code;
             const std::string_view stored = bytes.Take(size + size % 2);
             if (stored.size() < size + size % 2)
-                Fault("its run-length data ends inside a run");
+                Fault("its run-length data ends inside a run",
+                      "файл обрезан: сжатые данные кончаются посреди серии");
             if (!fourBits) {
                 writer.Put(code, [&](std::int64_t i) {
                     return palette[Byte(&stored[static_cast<std::size_t>(i)])];

@@ -12,7 +12,14 @@ namespace relief {
 /// A BMP file that is corrupt or of a kind the decoder cannot read; the text says why.
 class TBmpFault : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    /// `reason` in English, the command line's words; `russian`, the same for the window and
+    /// the page.
+    TBmpFault(const std::string& reason, std::string russian)
+        : std::runtime_error(reason), russian_(std::move(russian)) {}
+    const std::string& Russian() const { return russian_; }
+
+  private:
+    std::string russian_;
 };
 
 /// Enough leading bytes of a BMP file for every header field and colour mask.

@@ -27,8 +27,9 @@ constexpr std::int64_t kAlwaysAllowedPixels = std::int64_t{1} << 22;
 
 std::atomic<TOtherPictureDecoder> otherFormats{nullptr};
 
-[[noreturn]] void Fail(const std::string& name, const std::exception& fault) {
-    FailPictureLoad(name, fault.what());
+template <typename TFault>
+[[noreturn]] void Fail(const std::string& name, const TFault& fault) {
+    FailPictureLoad(name, fault.what(), fault.Russian());
 }
 
 /// The system's words for the last failed call.
@@ -177,7 +178,7 @@ struct TCheckedBmp {
 std::optional<TCheckedBmp> CheckedBmp(TByteSource& bytes, const std::string& name) {
     const std::int64_t fileSize = bytes.Size();
     if (fileSize == 0)
-        FailPictureLoad(name, "the file is empty");
+        FailPictureLoad(name, "the file is empty", "файл пуст");
     return NamingThePicture(name, [&]() -> std::optional<TCheckedBmp> {
         const std::optional<TBmpLayout> bmp = OwnBmpLayout(bytes);
         if (!bmp)
@@ -211,9 +212,12 @@ void CheckPicturePixelCount(std::int64_t width, std::int64_t height, std::int64_
                             const std::string& name) {
     if (width * height <= std::max(kAlwaysAllowedPixels, fileSize * kMaxPixelsPerByte))
         return;
-    FailPictureLoad(name, "its header claims " + std::to_string(width) + " x " +
-                              std::to_string(height) + " pixels, more than a file of " +
-                              std::to_string(fileSize) + " bytes can hold");
+    FailPictureLoad(
+        name,
+        "its header claims " + std::to_string(width) + " x " + std::to_string(height) +
+            " pixels, more than a file of " + std::to_string(fileSize) + " bytes can hold",
+        "заголовок называет " + std::to_string(width) + " x " + std::to_string(height) +
+            " пикселей, больше, чем может вместить файл в " + std::to_string(fileSize) + " байт");
 }
 
 void UseOtherPictureFormats(TOtherPictureDecoder decoder) {

@@ -72,9 +72,14 @@ void UseOtherPictureFormats(TOtherPictureDecoder decoder);
 /// not a regular file, unreadable).
 bool ReadsWithoutOtherFormats(const std::string& pathUtf8);
 
+/// What every front end says, in Russian, of a picture its decoder gave up on.
+inline constexpr const char* kCorruptPictureData =
+    "данные рисунка повреждены или это рисунок такого вида, который программа не декодирует";
+
 /// Throws the TFileError of a picture that does not load, in the words every decoder uses:
-/// `systemReason` holds the system's words when it refused the file, none for a fault in its
-/// bytes.
+/// `reason` in English for the command line; `systemReason` the same in Russian for the window
+/// and the page (the system's words when it refused the file), none for a fault they say in
+/// general words.
 [[noreturn]] void FailPictureLoad(const std::string& name, const std::string& reason,
                                   const std::string& systemReason = {});
 

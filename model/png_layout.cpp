@@ -14,8 +14,8 @@ constexpr std::string_view kSignature = "\x89PNG\r\n\x1a\n";
 constexpr std::int64_t kMostBytesPerCompressedByte = 1032;
 constexpr std::int64_t kStreamSlack = 1024;
 
-[[noreturn]] void Fault(const std::string& reason) {
-    throw TPngFault(reason);
+[[noreturn]] void Fault(const std::string& reason, const std::string& russian) {
+    throw TPngFault(reason, russian);
 }
 
 /// Reads exactly `size` bytes at `at`, or fewer when the file ends first.
@@ -40,12 +40,20 @@ std::uint32_t BigEndian(std::string_view bytes, std::size_t at) {
     return value;
 }
 
-std::string ChunkName(std::string_view type) {
+bool IsChunkType(std::string_view type) {
     for (const char c : type) {
         if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
-            return "a chunk";
+            return false;
     }
-    return "its " + std::string(type) + " chunk";
+    return true;
+}
+
+std::string ChunkName(std::string_view type) {
+    return IsChunkType(type) ? "its " + std::string(type) + " chunk" : "a chunk";
+}
+
+std::string ChunkNameRussian(std::string_view type) {
+    return IsChunkType(type) ? "блок " + std::string(type) : "блок";
 }
 
 /// What a header says of the pixels.
@@ -83,14 +91,19 @@ void CheckPngChunks(TByteSource& file) {
     for (std::int64_t at = static_cast<std::int64_t>(kSignature.size()); at < size;) {
         const std::string head = ReadAt(file, at, 8);
         if (head.size() < 8)
-            Fault("the file ends inside a chunk's header at byte " + std::to_string(at));
+            Fault(
+                "the file ends inside a chunk's header at byte " + std::to_string(at),
+                "файл обрезан: он кончается внутри заголовка блока у байта " + std::to_string(at));
         const std::int64_t length = BigEndian(head, 0);
         const std::string_view type = std::string_view(head).substr(4, 4);
         // Length, type, data and check sum must all lie in the file.
         if (length > size - at - 12) {
             Fault(ChunkName(type) + " at byte " + std::to_string(at) + " claims " +
-                  std::to_string(length) + " bytes of data, more than the file holds (" +
-                  std::to_string(size - at) + " bytes left)");
+                      std::to_string(length) + " bytes of data, more than the file holds (" +
+                      std::to_string(size - at) + " bytes left)",
+                  ChunkNameRussian(type) + " у байта " + std::to_string(at) + " называет " +
+                      std::to_string(length) + " байт данных, больше, чем осталось в файле (" +
+                      std::to_string(size - at) + " байт): файл обрезан или повреждён");
         }
         if (type == "IHDR" && length >= 13)
             header = ReadHeader(ReadAt(file, at + 8, 13));
@@ -103,8 +116,11 @@ void CheckPngChunks(TByteSource& file) {
     const std::int64_t most = (compressed + kStreamSlack) * kMostBytesPerCompressedByte;
     if (header.leastBytes > static_cast<double>(most)) {
         Fault("its header claims " + std::to_string(header.width) + " x " +
-              std::to_string(header.height) + " pixels, more than its " +
-              std::to_string(compressed) + " bytes of compressed data can hold");
+                  std::to_string(header.height) + " pixels, more than its " +
+                  std::to_string(compressed) + " bytes of compressed data can hold",
+              "заголовок называет " + std::to_string(header.width) + " x " +
+                  std::to_string(header.height) + " пикселей, больше, чем могут вместить его " +
+                  std::to_string(compressed) + " байт сжатых данных");
     }
 }
 

@@ -9,7 +9,14 @@ namespace relief {
 /// A PNG file whose structure claims more than the file holds; the text says why.
 class TPngFault : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    /// `reason` in English, the command line's words; `russian`, the same for the window and
+    /// the page.
+    TPngFault(const std::string& reason, std::string russian)
+        : std::runtime_error(reason), russian_(std::move(russian)) {}
+    const std::string& Russian() const { return russian_; }
+
+  private:
+    std::string russian_;
 };
 
 /// True when the file starts with the PNG signature.

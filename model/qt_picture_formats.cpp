@@ -58,7 +58,8 @@ class TSourceDevice : public QIODevice {
     device.RethrowFailure();
     if (reader.error() == QImageReader::UnsupportedFormatError)
         FailPictureLoad(name, "it is not a picture in a format this program reads");
-    FailPictureLoad(name, "its picture data is corrupt or of a kind this program cannot decode");
+    FailPictureLoad(name, "its picture data is corrupt or of a kind this program cannot decode",
+                    kCorruptPictureData);
 }
 
 /// The decoders' own allocation limit is one for the whole process: workers setting it each

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing need on Debian or Ubuntu, and nothing that
 # is already there. With "fuzz": clang with its fuzzer and sanitizer runtimes as well; with
-# "web": emscripten, Chromium and node for the browser page and its tests; with "windows": the
+# "web": emscripten, the three browser engines (Chromium, Firefox, WebKit's driver) and node for
+# the browser page and its tests, and rsvg-convert for its icons; with "windows": the
 # MinGW-w64 cross compiler, Wine and GoogleTest's sources for the Windows build; with "aarch64":
 # the ARM64 cross compiler, qemu-user and GoogleTest's sources for the ARM64 build.
 set -euo pipefail
@@ -16,7 +17,7 @@ packages=(
   qt6-translations-l10n
 )
 [ "${1:-}" = fuzz ] && packages+=(clang)
-[ "${1:-}" = web ] && packages+=(emscripten chromium)
+[ "${1:-}" = web ] && packages+=(emscripten chromium firefox-esr webkit2gtk-driver librsvg2-bin)
 # Debian's GoogleTest is built for this machine: the cross builds compile it from its sources.
 [ "${1:-}" = windows ] && packages+=(g++-mingw-w64-x86-64-posix wine64 googletest zip)
 [ "${1:-}" = aarch64 ] && packages+=(g++-aarch64-linux-gnu qemu-user googletest)
@@ -33,7 +34,9 @@ install_missing() {
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing: ${missing[*]}"
   [ -n "$updated" ] || { $sudo apt-get update -qq; updated=yes; }
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # Another install running at the same time holds apt's lock for a while: it is waited for.
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
+    --no-install-recommends "${missing[@]}"
 }
 
 install_missing "${packages[@]}"

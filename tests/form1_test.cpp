@@ -259,7 +259,7 @@ TEST_F(Form1Test, AFailedOpenLeavesTheWindowAsItWas) {
         const char* reason;  // part of the report's second line
     };
     const TCase cases[] = {
-        {"notpic.bmp", false, "файл пуст, повреждён или это рисунок в формате"},
+        {"notpic.bmp", false, "файл обрезан: он кончается внутри заголовков"},
         {"empty.png", true, "файл пуст"},
         {"missing.bmp", false, ""},
         {"folder.bmp", true, ""},

@@ -8,15 +8,24 @@ objects=${out}-wasm
 
 # emscripten's linker runs node, which finds emscripten's own modules here.
 export NODE_PATH=/usr/share/nodejs
+# ccache, where there is one, keeps the core's objects across rebuilds and worktrees.
+launcher=()
+command -v ccache > /dev/null &&
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 emcmake cmake -S . -B "$objects" -DCMAKE_BUILD_TYPE=Release -DRELIEFDXF_WITH_QT=OFF \
-  -DRELIEFDXF_BUILD_TESTS=OFF > /dev/null
+  -DRELIEFDXF_BUILD_TESTS=OFF "${launcher[@]}" > /dev/null
 # The page's module, and the formats' series its tests compare with the native build's.
 cmake --build "$objects" -j 2 --target reliefdxf-web format_table-web
 
 rm -rf "$out"
 mkdir -p "$out/wasm"
-cp web/client/index.html web/service_worker.js "$out/"
+cp web/client/index.html web/service_worker.js web/manifest.webmanifest "$out/"
 cp packaging/reliefdxf.svg "$out/"
+# The desktop entry's icon, drawn at the sizes an installed app is shown at.
+mkdir -p "$out/icons"
+for size in 192 512; do
+  rsvg-convert -w $size -h $size packaging/reliefdxf.svg -o "$out/icons/reliefdxf-$size.png"
+done
 cp -r web/client web/worker web/shared "$out/"
 rm "$out/client/index.html"
 cp "$objects/web/reliefdxf.js" "$objects/web/reliefdxf.wasm" "$out/wasm/"

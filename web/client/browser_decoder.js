@@ -1,6 +1,15 @@
 // Pictures the core does not read itself, decoded by the browser as the command line's readers
 // decode them: no colour management and no premultiplied alpha, so a PNG gives the same bytes.
 
+/// Whether `file` starts as a PNG, JPEG, GIF, WebP or TIFF file does: one the browser fails to
+/// decode then has corrupt data rather than being no picture at all.
+export async function isKnownPictureFormat(file) {
+  const head = new Uint8Array(await file.slice(0, 12).arrayBuffer());
+  const text = String.fromCharCode(...head);
+  return text.startsWith('\x89PNG') || text.startsWith('\xff\xd8\xff') || text.startsWith('GIF8') ||
+    (text.startsWith('RIFF') && text.slice(8, 12) === 'WEBP') || text.startsWith('II*\0') || text.startsWith('MM\0*');
+}
+
 /// The picture's red, green, blue and alpha bytes, row after row from the top; throws when
 /// the browser cannot decode it.
 export async function decodeWithBrowser(file) {

@@ -1,10 +1,10 @@
 // The page: the window's controls, read and filled as the window's handlers do, over a worker
 // that holds the picture. Each export runs in a worker of its own, ended by "Отмена".
 import { CoreWorker, Cancelled } from './core_worker.js';
-import { decodeWithBrowser } from './browser_decoder.js';
+import { decodeWithBrowser, isKnownPictureFormat } from './browser_decoder.js';
 import { ReliefView } from './relief_view.js';
 import { decimalSeparator } from './separator.js';
-import { saveDrawing, removeScratchFiles } from './save_drawing.js';
+import { canStream, downloadBlob, drawingStream, removeOldScratchFiles } from './save_drawing.js';
 import { kDownloadLimit } from '../shared/limits.js';
 
 const $ = (id) => document.getElementById(id);
@@ -28,17 +28,33 @@ function prepareExporter() {
     // before writing) fails this call with nobody to hear it.
     ready.catch(() => {});
   }
-  exporter = { worker, ready };
+  // Its drawings stream through the service worker only if it was started under it.
+  exporter = { worker, ready, controlled: canStream() };
 }
 
 let busy = false;
-/// What scripts driving the page (its tests, the benchmark) wait for.
-window.reliefPage = { get busy() { return busy; }, openCount: 0, settingsShown: 0, settingsDrawn: 0, lastExport: null };
+/// What scripts driving the page (its tests, the benchmark) wait for and read: errors are the
+/// page's uncaught ones.
+window.reliefPage = {
+  get busy() { return busy; }, openCount: 0, settingsShown: 0, settingsDrawn: 0, lastExport: null, errors: [],
+};
+window.addEventListener('error', (event) => window.reliefPage.errors.push(String(event.message)));
+window.addEventListener('unhandledrejection', (event) =>
+  window.reliefPage.errors.push(String(event.reason?.stack || event.reason)));
+
+/// While a picture opens or a drawing is written, the buttons that would start another are
+/// greyed out rather than ignoring a click without a word.
+function setBusy(value) {
+  busy = value;
+  $('Button1').disabled = value;
+  $('Button2').disabled = value;
+}
 
 const view = new ReliefView($('ReliefView1'), (figures, changed) => {
   window.reliefPage.settingsDrawn = window.reliefPage.settingsShown;
   if (changed) showFigures();
-});
+}, (angles, width, height) =>
+  pictureWorker.call('renderView', [angles.azimuth, angles.elevation, angles.zoom, width, height]));
 const figures = { exported: '', problems: [], measuring: false, waiting: null };
 
 function settingsFromControls() {
@@ -123,7 +139,7 @@ function progressWindow(title, onCancel, text = '') {
 /// the new one has loaded; a failed or cancelled load leaves everything as it was.
 async function openPicture(file) {
   if (busy || !file) return;
-  busy = true;
+  setBusy(true);
   const loader = new CoreWorker();
   // The worker reads the picture to its end in one call: a busy bar, and no share read.
   const progress = progressWindow('Открытие рисунка', () => loader.terminate(new Cancelled()),
@@ -135,7 +151,7 @@ async function openPicture(file) {
       try {
         decoded = await decodeWithBrowser(file);
       } catch {
-        opened = await loader.call('pictureFailure', [file.name]);
+        opened = await loader.call('pictureFailure', [file.name, await isKnownPictureFormat(file)]);
       }
       if (decoded) {
         opened = await loader.call('openRgba', [decoded.rgba, decoded.width, decoded.height], {},
@@ -162,7 +178,7 @@ async function openPicture(file) {
     }
   } finally {
     progress.close();
-    busy = false;
+    setBusy(false);
   }
 }
 
@@ -334,53 +350,70 @@ for (const id of ['PictureViewButton', 'ReliefViewButton']) {
 
 async function Button1Click() {
   if (busy) return;
-  busy = true;
-  $('ExportStatus').textContent = '';
+  setBusy(true);
+  // The status line keeps the last drawing written until another is written or cancelled: an
+  // export refused before it starts leaves it as it was.
   const settings = settingsFromControls();
   const started = performance.now();
-  const { worker, ready } = exporter;
-  exporter = null;
+  const sizeWorker = pictureWorker;
   let progress = null;
+  let stream = null;
+  let exportWorker = null;
   try {
-    // Where the drawing goes depends on its size, known before it is written; a large one needs
-    // the user's file, picked while the click still counts.
-    const size = await pictureWorker.call(settings.mesh ? 'measureMesh' : 'measureExport', [settings]);
+    // Where the drawing goes depends on its size, known before it is written; a large one
+    // streams to disk, into a file picked while the click still counts where the browser can.
+    const size = await sizeWorker.call(settings.mesh ? 'measureMesh' : 'measureExport', [settings]);
     let file = null;
     if (size.ok && size.bytes >= kDownloadLimit) {
-      // The drawing is written to the page's storage before it is copied out.
-      const storage = await navigator.storage?.estimate?.();
-      if (storage && storage.quota - storage.usage < size.bytes) {
-        await showMessage(await pictureWorker.call('noRoomInStorage',
-          [size.bytes, storage.quota - storage.usage, decimalSeparator()]));
+      const name = await sizeWorker.call('outputName', [doc.name, settings.mesh]);
+      const refusal = await largeDrawingRefusal(size.bytes);
+      if (refusal) {
+        await showMessage(refusal);
         return;
       }
-      file = await pickFileFor(size, settings.mesh);
-      if (!file) return;
+      if (window.showSaveFilePicker) {
+        file = await pickFile(name);
+        if (!file) return;
+      }
+      stream = drawingStream(name, size.exact ? size.bytes : null);
+      // A worker started before the service worker took the page over streams nowhere.
+      if (!exporter.controlled) prepareExporter();
     }
-    const saving = new AbortController();
+    const { worker, ready } = exporter;
+    exporter = null;
+    exportWorker = worker;
     progress = progressWindow('Экспорт', () => {
       worker.terminate(new Cancelled());
-      saving.abort();
+      stream?.abort();
     });
     await ready;
+    const saved = stream ? stream.save(file) : null;
+    // Failures of the saving are heard below, once the export has said its own.
+    saved?.catch(() => {});
     const result = await worker.call('exportDrawing',
-      [settings, settings.mesh, doc.name, size.ok ? size.bytes : 0],
+      [settings, settings.mesh, doc.name, stream ? stream.id : null],
       { onProgress: (p) => progress.advance(p) });
     if (!result.ok) {
+      stream?.abort();
       progress.close();
       await showFailure(result);
       return;
     }
     const exported = performance.now();
-    progress.copying();
-    await saveDrawing(result, file, saving.signal);
-    window.reliefPage.lastExport = { exportSeconds: (exported - started) / 1000,
-      savedSeconds: (performance.now() - started) / 1000, bytes: result.bytes };
+    if (result.blob) downloadBlob(result.blob, result.name);
+    if (file) {
+      progress.copying();
+      await saved;
+    }
+    stream?.finish();
     const seconds = (performance.now() - started) / 1000;
+    window.reliefPage.lastExport = { exportSeconds: (exported - started) / 1000, savedSeconds: seconds,
+      bytes: result.bytes, name: result.name };
     $('ExportStatus').textContent = await pictureWorker.call('exportSummary',
       [result.name, result.entities, settings.mesh, result.bytes, seconds, decimalSeparator()]);
     $('ExportStatus').title = result.name;
   } catch (error) {
+    stream?.abort();
     if (error instanceof Cancelled || error.name === 'AbortError') {
       const name = await pictureWorker.call('outputName', [doc.name, settings.mesh]);
       $('ExportStatus').textContent = await pictureWorker.call('cancelledSummary', [name]);
@@ -390,22 +423,27 @@ async function Button1Click() {
     }
   } finally {
     progress?.close();
-    worker.terminate(new Cancelled());
-    prepareExporter();
-    // A cancelled or failed large drawing leaves its scratch file behind.
-    removeScratchFiles();
-    busy = false;
+    if (exportWorker) {
+      exportWorker.terminate(new Cancelled());
+      prepareExporter();
+    }
+    setBusy(false);
   }
 }
 
-/// The file a drawing too large to download goes to, or null (said why) when the browser
-/// cannot write one or the user cancelled.
-async function pickFileFor(size, mesh) {
-  const name = await pictureWorker.call('outputName', [doc.name, mesh]);
-  if (!window.showSaveFilePicker) {
-    await showMessage(await pictureWorker.call('tooLargeToDownload', [size.bytes, decimalSeparator()]));
-    return null;
+/// Why a drawing of `bytes` cannot be saved here, or null when it can: the disk's room as the
+/// browser estimates it is checked before anything is written.
+async function largeDrawingRefusal(bytes) {
+  const storage = await navigator.storage?.estimate?.();
+  if (storage && storage.quota - storage.usage < bytes) {
+    return pictureWorker.call('noRoomInStorage', [bytes, storage.quota - storage.usage, decimalSeparator()]);
   }
+  if (!canStream()) return pictureWorker.call('cannotStream', [bytes, decimalSeparator()]);
+  return null;
+}
+
+/// The file the user picks for a large drawing, or null when the user cancelled.
+async function pickFile(name) {
   try {
     return await window.showSaveFilePicker({ suggestedName: name });
   } catch (error) {
@@ -474,8 +512,18 @@ window.addEventListener('beforeunload', (event) => {
   if (busy) event.preventDefault();
 });
 
+// Installed as an app, the page is offered by the system's "Open with" for pictures: the one it
+// was started with is opened as "открыть" opens it.
+window.launchQueue?.setConsumer(async ({ files }) => {
+  if (!files?.length) return;
+  const file = await files[0].getFile();
+  // A picture arriving while another still opens waits for it.
+  while (busy) await new Promise((resolve) => setTimeout(resolve, 100));
+  openPicture(file);
+});
+
 enableModeSettings();
 showFigures();
 prepareExporter();
-removeScratchFiles();
+removeOldScratchFiles();
 if ('serviceWorker' in navigator) navigator.serviceWorker.register(new URL('../service_worker.js', import.meta.url));

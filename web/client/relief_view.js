@@ -1,6 +1,7 @@
 // The relief as the export would shape it, drawn with WebGL 2 from the grid the worker reduced
 // from the picture: drag to turn and tilt, wheel to zoom, double-click for the three-quarter
-// view again. The same geometry, colours and light as the window's view.
+// view again. The same geometry, colours and light as the window's view. A browser without
+// WebGL 2 gets the window's own frames, drawn by the core's renderer in the picture's worker.
 
 const kDefaultAngles = { azimuth: 30, elevation: 40, zoom: 1 };
 const kDegreesPerPixel = 0.4;
@@ -44,10 +45,12 @@ out vec4 fragment;
 void main() { fragment = vec4(clamp(color * lit, 0.0, 255.0) / 255.0, 1.0); }`;
 
 export class ReliefView {
-  /// `onFrame` hears the profiles' figures after each frame.
-  constructor(canvas, onFrame) {
+  /// `onFrame` hears the profiles' figures after each frame; `renderInWorker(angles, width,
+  /// height)` draws a frame where WebGL 2 is missing.
+  constructor(canvas, onFrame, renderInWorker) {
     this.canvas = canvas;
     this.onFrame = onFrame;
+    this.renderInWorker = renderInWorker;
     this.angles = { ...kDefaultAngles };
     this.grid = null;
     this.view = null;
@@ -56,6 +59,7 @@ export class ReliefView {
     // for the height preview to read.
     this.gl = canvas.getContext('webgl2', { antialias: false, preserveDrawingBuffer: true });
     if (this.gl) this.setUpGl();
+    else this.context = canvas.getContext('2d');
     this.listen();
     new ResizeObserver(() => this.requestFrame()).observe(canvas);
   }
@@ -154,8 +158,11 @@ export class ReliefView {
   /// The screen pixel's colour at a point of the canvas, as red, green and blue.
   colorAt(x, y) {
     const gl = this.gl;
-    if (!gl) return null;
     const ratio = this.canvas.width / this.canvas.clientWidth;
+    if (!gl) {
+      const [r, g, b] = this.context.getImageData(Math.floor(x * ratio), Math.floor(y * ratio), 1, 1).data;
+      return { r, g, b };
+    }
     const pixel = new Uint8Array(4);
     gl.readPixels(Math.floor(x * ratio), this.canvas.height - 1 - Math.floor(y * ratio), 1, 1,
       gl.RGBA, gl.UNSIGNED_BYTE, pixel);
@@ -410,7 +417,10 @@ export class ReliefView {
       canvas.width = width;
       canvas.height = height;
     }
-    if (!gl) return;
+    if (!gl) {
+      this.drawInWorker(width, height);
+      return;
+    }
     gl.viewport(0, 0, width, height);
     gl.clearColor(...kBackground.map((c) => c / 255), 1);
     gl.clear(gl.COLOR_BUFFER_BIT | gl.DEPTH_BUFFER_BIT);
@@ -498,6 +508,45 @@ export class ReliefView {
       figures.profileEvery !== this.figures.profileEvery || figures.lastProfile !== this.figures.lastProfile;
     this.figures = figures;
     this.onFrame(figures, changed);
+  }
+
+  /// Asks the worker for a frame, one at a time: what changes while one is drawn is drawn next.
+  async drawInWorker(width, height) {
+    if (this.rendering) {
+      this.renderAgain = true;
+      return;
+    }
+    if (!this.grid || !this.view || this.grid.columns === 0) {
+      this.context.fillStyle = `rgb(${kBackground.join(', ')})`;
+      this.context.fillRect(0, 0, width, height);
+      return;
+    }
+    this.rendering = true;
+    const view = this.view;
+    try {
+      const frame = await this.renderInWorker(this.angles, width, height);
+      // Settings changed meanwhile: that frame would show the ones before.
+      if (!frame) {
+        // Nothing to draw yet: the settings' reading brings a frame.
+      } else if (view === this.view && frame.width === this.canvas.width && frame.height === this.canvas.height) {
+        this.context.putImageData(new ImageData(new Uint8ClampedArray(frame.rgba.buffer), frame.width, frame.height), 0, 0);
+        const figures = { profiles: frame.profiles, profileEvery: frame.profileEvery, lastProfile: frame.lastProfile };
+        const changed = figures.profiles !== this.figures.profiles ||
+          figures.profileEvery !== this.figures.profileEvery || figures.lastProfile !== this.figures.lastProfile;
+        this.figures = figures;
+        this.onFrame(figures, changed);
+      } else {
+        this.renderAgain = true;
+      }
+    } catch {
+      // The worker was ended: another picture is opening, which draws anew.
+    } finally {
+      this.rendering = false;
+    }
+    if (this.renderAgain) {
+      this.renderAgain = false;
+      this.requestFrame();
+    }
   }
 
   bindPositions(buffer) {

@@ -1,59 +1,75 @@
-// Where a finished drawing goes: a download under its usual name, or, for one too large to
-// download, the file the user picked, copied from the scratch file the worker wrote.
-import { kScratchFolder } from '../shared/limits.js';
+// Where a finished drawing goes: a small one downloads from memory under its usual name; a
+// large one streams, while the export writes it, through the page's service worker to a
+// download or to the file the user picked.
+import '../shared/drawing_stream.js';
 
-/// Saves the export's `result`: its Blob downloaded as `result.name`, or its scratch file
-/// copied into `file` (a FileSystemFileHandle) and removed; `signal` stops the copy, leaving
-/// the picked file as it was.
-export async function saveDrawing(result, file, signal) {
-  if (result.blob) {
-    const link = document.createElement('a');
-    link.href = URL.createObjectURL(result.blob);
-    link.download = result.name;
-    document.body.append(link);
-    link.click();
-    link.remove();
-    // The download has taken the bytes once the click has been handled.
-    setTimeout(() => URL.revokeObjectURL(link.href), 60_000);
-    return;
-  }
-  const folder = await scratchFolder();
-  const scratch = await (await folder.getFileHandle(result.scratch)).getFile();
-  // The picked file is replaced only once every byte is written: an interrupted copy leaves it
-  // as it was.
-  const writable = await file.createWritable();
-  const abort = () => writable.abort().catch(() => {});
-  signal.addEventListener('abort', abort);
-  try {
-    // Handed over whole, the file is copied by the browser itself, not piece by piece through
-    // the page.
-    await writable.write(scratch);
-    signal.throwIfAborted();
-    await writable.close();
-  } finally {
-    signal.removeEventListener('abort', abort);
-  }
-  await folder.removeEntry(result.scratch);
+const { pageFolder, streamUrl } = self.drawingStream;
+// Drawings of an earlier version of the page went through a scratch folder of the browser's
+// private storage; one left by a closed tab is removed.
+const kOldScratchFolder = 'drawings-in-progress';
+
+/// Downloads a drawing held in memory as `name`.
+export function downloadBlob(blob, name) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(blob);
+  link.download = name;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  // The download has taken the bytes once the click has been handled.
+  setTimeout(() => URL.revokeObjectURL(link.href), 60_000);
 }
 
-async function scratchFolder() {
-  const root = await navigator.storage.getDirectory();
-  return root.getDirectoryHandle(kScratchFolder, { create: true });
+/// Whether this page can stream a drawing: only through its service worker.
+export function canStream() {
+  return Boolean(navigator.serviceWorker?.controller);
 }
 
-/// Removes scratch files left by exports that were cancelled or failed, or by an earlier
-/// visit closed during an export. A worker just ended lets go of its file a moment later:
-/// the removal is tried again for a few seconds.
-export async function removeScratchFiles() {
+/// A drawing about to stream: `id` for the export's worker, `save(file)` starts taking its
+/// bytes (into `file`, a FileSystemFileHandle, or else as a download named `name`) and
+/// resolves once all are in the file, `abort()` drops it. `bytes`: its exact size, or null.
+export function drawingStream(name, bytes) {
+  const id = `${Date.now().toString(36)}-${Math.random().toString(36).slice(2)}`;
+  const base = pageFolder(import.meta.url);
+  let url = streamUrl(base, id, 'file', name);
+  // The size lets the browser show the download's progress.
+  if (bytes !== null) url += `?bytes=${bytes}`;
+  let frame = null;
+  return {
+    id,
+    async save(file) {
+      if (file) {
+        // The picked file is replaced only once every byte is written: a stream that fails
+        // leaves it as it was.
+        const response = await fetch(url);
+        await response.body.pipeTo(await file.createWritable());
+        return;
+      }
+      // A page's own navigation to an attachment is a download: the browser takes the stream
+      // to disk itself.
+      frame = document.createElement('iframe');
+      frame.hidden = true;
+      frame.src = url;
+      document.body.append(frame);
+    },
+    abort() {
+      navigator.serviceWorker?.controller?.postMessage({ abortDrawing: id });
+    },
+    /// The download's frame goes once its download has surely begun.
+    finish() {
+      const done = frame;
+      frame = null;
+      if (done) setTimeout(() => done.remove(), 60_000);
+    },
+  };
+}
+
+/// Removes the scratch files an earlier version of the page may have left.
+export async function removeOldScratchFiles() {
   if (!navigator.storage?.getDirectory) return;
-  const root = await navigator.storage.getDirectory();
-  for (let attempt = 0; attempt < 25; ++attempt) {
-    try {
-      await root.removeEntry(kScratchFolder, { recursive: true });
-      return;
-    } catch (error) {
-      if (error.name === 'NotFoundError') return;
-    }
-    await new Promise((resolve) => setTimeout(resolve, 200));
+  try {
+    await (await navigator.storage.getDirectory()).removeEntry(kOldScratchFolder, { recursive: true });
+  } catch {
+    // None there, or the browser keeps no such storage here.
   }
 }

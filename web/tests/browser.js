@@ -1,33 +1,241 @@
-// Debian's Chromium, headless, driven by Playwright: never a downloaded browser.
+// Debian's three browser engines, each driven by its own client, behind one small interface:
+// Chromium through Playwright, Firefox through Puppeteer over WebDriver BiDi, WebKit through
+// WebKitWebDriver with Selenium under Xvfb. Never a downloaded browser.
 import { chromium } from 'playwright-core';
+import puppeteer from 'puppeteer-core';
+import { Builder, Capabilities } from 'selenium-webdriver';
+import { spawn } from 'node:child_process';
 import fs from 'node:fs';
+import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 
-export const kChromium = process.env.RELIEFDXF_CHROMIUM || '/usr/bin/chromium';
+const kChromium = process.env.RELIEFDXF_CHROMIUM || '/usr/bin/chromium';
+const kFirefox = process.env.RELIEFDXF_FIREFOX || '/usr/bin/firefox-esr';
+const kWebKitDriver = process.env.RELIEFDXF_WEBKIT_DRIVER || '/usr/bin/WebKitWebDriver';
+const kMiniBrowser = process.env.RELIEFDXF_MINIBROWSER ||
+  [`/usr/lib/${os.arch() === 'arm64' ? 'aarch64' : 'x86_64'}-linux-gnu/webkit2gtk-4.1/MiniBrowser`]
+    .find((file) => fs.existsSync(file)) || '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 
-/// A fresh browser with an empty profile; `close()` removes the profile too.
-export async function launchBrowser({ downloads, locale = 'ru-RU' } = {}) {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'reliefdxf-chromium-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: kChromium,
-    headless: true,
-    acceptDownloads: true,
-    downloadsPath: downloads,
-    viewport: { width: 1100, height: 700 },
-    locale,
-    args: [
-      '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync',
-      // Without a GPU, WebGL runs on SwiftShader, which Chromium enables only when asked.
-      '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-    ],
-  });
+/// The engines, each with why it cannot run here (null: it can). RELIEFDXF_ENGINES
+/// ("chromium,firefox") limits them.
+export function engines() {
+  const wanted = (process.env.RELIEFDXF_ENGINES || 'chromium,firefox,webkit').split(',');
+  const missing = (...files) => files.filter((file) => !fs.existsSync(file)).map((file) => `no ${file}`).join(', ') || null;
+  return [
+    { name: 'chromium', missing: missing(kChromium) },
+    { name: 'firefox', missing: missing(kFirefox) },
+    { name: 'webkit', missing: missing(kWebKitDriver, kMiniBrowser, '/usr/bin/Xvfb') },
+  ].filter((engine) => wanted.includes(engine.name));
+}
+
+/// A fresh browser of `engine` with an empty profile, its downloads going to `downloads`; its
+/// one tab, `tab`, drives it. `close()` ends it and removes the profile.
+export async function launchBrowser(engine, { downloads, locale = 'ru-RU', width = 1100, height = 700 } = {}) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), `reliefdxf-${engine}-`));
+  const launched = await kLaunchers[engine]({ profile, downloads, locale, width, height });
   return {
-    context,
+    engine,
+    tab: launched.tab,
     async close() {
-      await context.close();
+      await launched.close();
       fs.rmSync(profile, { recursive: true, force: true });
     },
   };
+}
+
+/// Runs `fn` in the page with `args` (JSON values), awaiting what it returns.
+function expression(fn, args) {
+  return `(${fn})(...${JSON.stringify(args)})`;
+}
+
+/// The next file that appears complete in `folder` (no partial sibling beside it), moved out
+/// of the way so that the next download of the same name keeps its name.
+async function nextFileIn(folder, timeout) {
+  const partial = /\.(part|crdownload|download)$/;
+  const started = Date.now();
+  for (;;) {
+    const names = fs.readdirSync(folder);
+    const writing = names.some((name) => partial.test(name));
+    const done = names.filter((name) => !partial.test(name) && !name.startsWith('.'));
+    if (!writing && done.length) {
+      const name = done[0];
+      const kept = fs.mkdtempSync(path.join(os.tmpdir(), 'reliefdxf-downloaded-'));
+      fs.renameSync(path.join(folder, name), path.join(kept, name));
+      return { name, path: path.join(kept, name) };
+    }
+    if (Date.now() - started > timeout) throw new Error(`no download in ${folder} within ${timeout} ms`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+const kLaunchers = {
+  async chromium({ profile, downloads, locale, width, height }) {
+    const context = await chromium.launchPersistentContext(profile, {
+      executablePath: kChromium,
+      headless: true,
+      acceptDownloads: true,
+      downloadsPath: downloads,
+      viewport: { width, height },
+      locale,
+      args: [
+        '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+        '--disable-background-networking', '--disable-component-update', '--disable-sync',
+        // Without a GPU, WebGL runs on SwiftShader, which Chromium enables only when asked.
+        '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+      ],
+    });
+    const page = context.pages()[0] || await context.newPage();
+    const requests = [];
+    context.on('request', (request) => requests.push(request.url()));
+    const downloaded = [];
+    page.on('download', (download) => downloaded.push(download));
+    return {
+      tab: {
+        context, page, requests,
+        goto: (url) => page.goto(url),
+        reload: () => page.reload(),
+        evaluate: (fn, ...args) => page.evaluate(expression(fn, args)),
+        screenshot: (file) => page.screenshot({ path: file }),
+        async nextDownload(timeout) {
+          const started = Date.now();
+          while (!downloaded.length) {
+            if (Date.now() - started > timeout) throw new Error(`no download within ${timeout} ms`);
+            await new Promise((resolve) => setTimeout(resolve, 50));
+          }
+          const download = downloaded.shift();
+          const failure = await download.failure();
+          if (failure) throw new Error(`the download failed: ${failure}`);
+          return { name: download.suggestedFilename(), path: await download.path() };
+        },
+        async cdp() { return context.newCDPSession(page); },
+      },
+      close: () => context.close(),
+    };
+  },
+
+  async firefox({ profile, downloads, locale, width, height }) {
+    const browser = await puppeteer.launch({
+      browser: 'firefox',
+      executablePath: kFirefox,
+      headless: true,
+      userDataDir: profile,
+      defaultViewport: { width, height },
+      extraPrefsFirefox: {
+        'intl.accept_languages': locale,
+        'intl.locale.requested': locale,
+        'browser.download.dir': downloads,
+        'browser.download.folderList': 2,
+        'browser.download.useDownloadDir': true,
+        'browser.download.always_ask_before_handling_new_types': false,
+        'browser.download.start_downloads_in_tmp_dir': false,
+        'browser.download.alwaysOpenPanel': false,
+        'browser.download.panel.shown': true,
+        'browser.helperApps.neverAsk.saveToDisk': 'application/octet-stream,application/dxf,model/stl',
+      },
+    });
+    const page = (await browser.pages())[0] || await browser.newPage();
+    const requests = [];
+    page.on('request', (request) => requests.push(request.url()));
+    return {
+      tab: {
+        page, requests,
+        goto: (url) => page.goto(url),
+        reload: () => page.reload(),
+        evaluate: (fn, ...args) => page.evaluate(expression(fn, args)),
+        screenshot: (file) => page.screenshot({ path: file }),
+        nextDownload: (timeout) => nextFileIn(downloads, timeout),
+      },
+      close: () => browser.close(),
+    };
+  },
+
+  async webkit({ profile, downloads, locale, width, height }) {
+    const display = await startXvfb();
+    const port = await freePort();
+    // The browser takes its language and its downloads folder from its environment.
+    const posix = locale.includes('.') ? locale : `${locale.replace('-', '_')}.UTF-8`;
+    const env = {
+      ...process.env, DISPLAY: display.name, HOME: profile, LANG: posix, LANGUAGE: posix.replace(/\..*$/, ''),
+      LC_ALL: posix, XDG_DOWNLOAD_DIR: downloads, XDG_CONFIG_HOME: path.join(profile, 'config'),
+      XDG_DATA_HOME: path.join(profile, 'data'), XDG_CACHE_HOME: path.join(profile, 'cache'),
+    };
+    fs.mkdirSync(path.join(profile, 'config'), { recursive: true });
+    fs.writeFileSync(path.join(profile, 'config', 'user-dirs.dirs'), `XDG_DOWNLOAD_DIR="${downloads}"\n`);
+    const server = spawn(kWebKitDriver, [`--port=${port}`], { env, stdio: 'ignore' });
+    let driver;
+    try {
+      await waitForPort(port);
+      driver = await new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(new Capabilities({
+        browserName: 'MiniBrowser',
+        'webkitgtk:browserOptions': { binary: kMiniBrowser, args: ['--automation'] },
+      })).build();
+      await driver.manage().setTimeouts({ script: 600_000, pageLoad: 60_000 });
+      await driver.manage().window().setRect({ width, height });
+    } catch (error) {
+      server.kill();
+      display.stop();
+      throw error;
+    }
+    const evaluate = async (fn, ...args) => {
+      const answer = await driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
+        Promise.resolve().then(() => ${expression(fn, args)}).then(
+          (value) => done({ value: value === undefined ? null : value }),
+          (error) => done({ error: String(error && error.stack || error) }));`);
+      if (answer.error) throw new Error(answer.error);
+      return answer.value;
+    };
+    return {
+      tab: {
+        driver, requests: null,
+        goto: (url) => driver.get(url),
+        reload: () => driver.navigate().refresh(),
+        evaluate,
+        async screenshot(file) { fs.writeFileSync(file, Buffer.from(await driver.takeScreenshot(), 'base64')); },
+        nextDownload: (timeout) => nextFileIn(downloads, timeout),
+      },
+      async close() {
+        await driver.quit().catch(() => {});
+        server.kill();
+        display.stop();
+      },
+    };
+  },
+};
+
+function freePort() {
+  return new Promise((resolve) => {
+    const server = net.createServer().listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+async function waitForPort(port) {
+  for (let attempt = 0; attempt < 200; ++attempt) {
+    const open = await new Promise((resolve) => {
+      const socket = net.connect(port, '127.0.0.1', () => { socket.end(); resolve(true); });
+      socket.on('error', () => resolve(false));
+    });
+    if (open) return;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  throw new Error(`WebKitWebDriver did not listen on port ${port}`);
+}
+
+/// An X server of its own for WebKit, on the first free display from :90.
+async function startXvfb() {
+  for (let number = 90; number < 190; ++number) {
+    if (fs.existsSync(`/tmp/.X${number}-lock`)) continue;
+    const server = spawn('/usr/bin/Xvfb', [`:${number}`, '-noreset', '-screen', '0', '1280x900x24'], { stdio: 'ignore' });
+    const started = await new Promise((resolve) => {
+      const timer = setInterval(() => {
+        if (fs.existsSync(`/tmp/.X11-unix/X${number}`)) { clearInterval(timer); resolve(true); }
+      }, 50);
+      server.on('exit', () => { clearInterval(timer); resolve(false); });
+    });
+    if (started) return { name: `:${number}`, stop: () => server.kill() };
+  }
+  throw new Error('no free X display for Xvfb');
 }

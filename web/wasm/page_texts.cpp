@@ -20,8 +20,15 @@ using emscripten::val;
 namespace relief::web {
 namespace {
 
-val PictureFailure(std::string name) {
+/// A picture the browser could not decode: `known`, when its first bytes are those of a format
+/// browsers decode, says its data is at fault, as the command line says it.
+val PictureFailure(std::string name, bool known) {
     try {
+        if (known) {
+            FailPictureLoad(name,
+                            "its picture data is corrupt or of a kind this program cannot decode",
+                            kCorruptPictureData);
+        }
         FailPictureLoad(name, "it is not a picture in a format this program reads");
     } catch (...) {
         return Failure(std::current_exception(), ".", "Рисунок " + name + " не открыт");
@@ -83,18 +90,23 @@ std::string SizeInBoth(std::int64_t bytes, const std::string& separator) {
     return ByteSize(bytes, separator) + " (" + std::to_string(bytes) + " байт)";
 }
 
-std::string TooLargeToDownload(double bytes, std::string separator) {
+// Both say how to make the drawing smaller.
+const char* const kSmaller = "уменьшите чертёж (масштаб, шаг между строками, шаг сетки)";
+
+std::string CannotStream(double bytes, std::string separator) {
     return "Чертёж займёт " + SizeInBoth(static_cast<std::int64_t>(bytes), separator) +
-           ": такой большой файл страница записывает только в файл на диске, а этот "
-           "браузер не даёт его выбрать.\nОткройте страницу в Chrome или Edge либо уменьшите "
-           "чертёж (масштаб, шаг между строками, шаг сетки).";
+           ": такой большой файл страница пишет на диск по ходу экспорта через свой "
+           "сервис-воркер, а он сейчас не работает (страница обновлена без кэша или открыта "
+           "в приватном окне).\nОбновите страницу обычным образом или откройте её в обычном "
+           "окне либо " +
+           kSmaller + ".";
 }
 
 std::string NoRoomInStorage(double bytes, double room, std::string separator) {
     return "Чертёж займёт " + SizeInBoth(static_cast<std::int64_t>(bytes), separator) +
-           ", а хранилище браузера, через которое он пишется в файл, примет не более " +
+           ", а на диске, по оценке браузера, для этой страницы свободно не более " +
            ByteSize(static_cast<std::int64_t>(room), separator) +
-           ".\nОсвободите место на диске или уменьшите чертёж.";
+           ".\nОсвободите место на диске или " + kSmaller + ".";
 }
 
 val PreviewText(int colorSum, std::string maxDepth, bool convex, std::string separator) {
@@ -123,7 +135,7 @@ EMSCRIPTEN_BINDINGS(page_texts) {
     emscripten::function("progressText", &ProgressText);
     emscripten::function("readingPictureText", &ReadingPictureText);
     emscripten::function("outputName", &OutputName);
-    emscripten::function("tooLargeToDownload", &TooLargeToDownload);
+    emscripten::function("cannotStream", &CannotStream);
     emscripten::function("noRoomInStorage", &NoRoomInStorage);
     emscripten::function("previewText", &PreviewText);
 }

@@ -43,6 +43,7 @@ const char* const kCountFailed = "Подсчёт не выполнен";
 std::optional<TPicture8> picture;
 std::shared_ptr<const TReliefGrid> grid;
 std::optional<TViewSettings> viewSettings;  // the last settings the view could draw
+TRenderBuffers renderBuffers;               // kept from frame to frame, as the window keeps them
 
 /// A picture in a format only the browser decodes.
 struct TOtherFormat {};
@@ -353,6 +354,7 @@ val MeasureExport(val from) {
                                                  TemplateCopySize(kTemplatePath));
         val result = Success();
         result.set("bytes", static_cast<double>(size.bytes));
+        result.set("exact", size.exact);
         result.set("text", ExportFigures(settings.mode, size.entities, size.bytes, size.exact,
                                          settings.decimalSeparator, settings.geometry));
         return result;
@@ -371,6 +373,7 @@ val MeasureMesh(val from) {
         const std::int64_t bytes = StlFileBytes(triangles);
         val result = Success();
         result.set("bytes", static_cast<double>(bytes));
+        result.set("exact", true);
         result.set("text", MeshFigures(triangles, bytes, separator));
         return result;
     } catch (...) {
@@ -407,6 +410,32 @@ val Export(val from, bool mesh, std::string pictureName, val sink, val report) {
     } catch (...) {
         return Failure(std::current_exception(), settings.decimalSeparator, kCommandFailed);
     }
+}
+
+/// The relief drawn by the core's renderer for a browser without WebGL 2, with the last
+/// settings the view could draw: red, green, blue and alpha bytes row by row from the top, and
+/// the profiles' figures. Null before there is anything to draw.
+val RenderView(double azimuth, double elevation, double zoom, int width, int height) {
+    if (!grid || !viewSettings)
+        return val::null();
+    const TReliefFrame frame = RenderRelief(*grid, *viewSettings, {azimuth, elevation, zoom}, width,
+                                            height, &renderBuffers);
+    std::vector<unsigned char> rgba(frame.pixels.size() * 4);
+    for (std::size_t i = 0; i < frame.pixels.size(); ++i) {
+        const std::uint32_t pixel = frame.pixels[i];
+        rgba[i * 4] = static_cast<unsigned char>(pixel >> 16);
+        rgba[i * 4 + 1] = static_cast<unsigned char>(pixel >> 8);
+        rgba[i * 4 + 2] = static_cast<unsigned char>(pixel);
+        rgba[i * 4 + 3] = static_cast<unsigned char>(pixel >> 24);
+    }
+    val result = val::object();
+    result.set("width", frame.width);
+    result.set("height", frame.height);
+    result.set("rgba", Copy(rgba.data(), rgba.size()));
+    result.set("profiles", static_cast<double>(frame.profiles));
+    result.set("profileEvery", static_cast<double>(frame.profileEvery));
+    result.set("lastProfile", frame.lastProfile);
+    return result;
 }
 
 /// The matrix side a scale gives a picture side of `pixels`; null when the scale does not
@@ -465,6 +494,7 @@ EMSCRIPTEN_BINDINGS(reliefdxf) {
     emscripten::function("measureExport", &MeasureExport);
     emscripten::function("measureMesh", &MeasureMesh);
     emscripten::function("exportDrawing", &Export);
+    emscripten::function("renderView", &RenderView);
     emscripten::function("matrixSide", &MatrixSideText);
     emscripten::function("scaleForSide", &ScaleForSide);
     emscripten::function("checkScale", &CheckScale);

@@ -1,7 +1,7 @@
 // Runs the core for the page: one picture per worker, its grid, the figures, and exports. An
 // export runs to its end once started; the page stops one by ending this worker.
 import loadRelief from '../wasm/reliefdxf.js';
-import { kDownloadLimit, kScratchFolder } from '../shared/limits.js';
+import '../shared/drawing_stream.js';
 
 const core = loadRelief();
 
@@ -20,47 +20,61 @@ function memorySink() {
   };
 }
 
-/// Bytes of a drawing written to a scratch file in the origin-private file system, which the
-/// page then copies to the user's file: the drawing never sits whole in memory. The file is
-/// given the drawing's measured size at once: growing it write by write asks the browser for
-/// room again and again, which made the writes some 10 % slower.
-async function scratchFileSink(name, bytes) {
-  const root = await navigator.storage.getDirectory();
-  const folder = await root.getDirectoryHandle(kScratchFolder, { create: true });
-  const file = await folder.getFileHandle(name, { create: true });
-  const access = await file.createSyncAccessHandle();
-  access.truncate(bytes);
-  let at = 0;
+/// Bytes of a drawing streamed to the page's service worker, which hands them to a download
+/// or to the file the user picked: the drawing never sits whole in memory. Each block waits
+/// until the service worker has passed the one before on, so the export goes as fast as the
+/// disk takes it and no faster.
+function streamSink(id) {
+  const { kBlockBytes, pageFolder, streamUrl } = self.drawingStream;
+  const base = pageFolder(self.location.href);
+  const block = new Uint8Array(kBlockBytes);
+  let used = 0;
   let open = true;
-  const close = () => {
-    if (open) access.close();
-    open = false;
+  const post = (action, body) => {
+    try {
+      const request = new XMLHttpRequest();
+      request.open('POST', streamUrl(base, id, action), false);
+      request.send(body);
+      if (request.status === 410) return 'сохранение отменено в браузере';
+      // Anything else answered: the page is not under its service worker (a forced reload, a
+      // private window).
+      if (request.status !== 200 || request.getResponseHeader('X-Drawing-Stream') !== '1')
+        return 'браузер не принял поток чертежа; обновите страницу и повторите экспорт';
+      return '';
+    } catch (error) {
+      return String(error.message || error);
+    }
+  };
+  const flush = () => {
+    if (used === 0) return '';
+    const reason = post('part', used === block.length ? block : block.subarray(0, used));
+    used = 0;
+    return reason;
   };
   return {
     write(view) {
-      try {
-        const written = access.write(view, { at });
-        at += written;
-        return written === view.length ? '' : 'записано не всё';
-      } catch (error) {
-        return String(error.message || error);
+      for (let from = 0; from < view.length;) {
+        const taken = Math.min(view.length - from, block.length - used);
+        block.set(view.subarray(from, from + taken), used);
+        used += taken;
+        from += taken;
+        if (used === block.length) {
+          const reason = flush();
+          if (reason) return reason;
+        }
       }
+      return '';
     },
     commit() {
-      try {
-        if (access.getSize() !== at) access.truncate(at);
-        access.flush();
-        close();
-        return '';
-      } catch (error) {
-        return String(error.message || error);
-      }
+      const reason = flush() || post('end', null);
+      open = reason !== '';
+      return reason;
     },
     discard() {
-      close();
-      folder.removeEntry(name).catch(() => {});
+      if (open) post('abort', null);
+      open = false;
     },
-    result() { return { scratch: name }; },
+    result() { return {}; },
   };
 }
 
@@ -88,11 +102,10 @@ const calls = {
     const relief = await core;
     return relief.openBmp(new Uint8Array(await file.arrayBuffer()), file.name);
   },
-  /// Exports with the settings; `bytes`, measured before, picks where the drawing goes.
-  async exportDrawing(settings, mesh, pictureName, bytes, id) {
+  /// Exports with the settings into a Blob, or with `streamId` into that stream.
+  async exportDrawing(settings, mesh, pictureName, streamId, id) {
     const relief = await core;
-    const sink = bytes < kDownloadLimit ? memorySink()
-      : await scratchFileSink(`${Date.now()}-${Math.random().toString(36).slice(2)}`, bytes);
+    const sink = streamId ? streamSink(streamId) : memorySink();
     const result = relief.exportDrawing(settings, mesh, pictureName, sink,
       progressReport(relief, id, settings.separator));
     return result.ok ? { ...result, ...sink.result() } : result;
@@ -103,9 +116,12 @@ onmessage = async ({ data }) => {
   const { id, call, args } = data;
   try {
     const result = call in calls ? await calls[call](...args, id) : (await core)[call](...args);
-    // Pixels and sums move to the page rather than being copied.
+    // Pixels, sums and frames move to the page rather than being copied.
     const transfer = [];
     if (ArrayBuffer.isView(result)) transfer.push(result.buffer);
+    else if (result && typeof result === 'object') {
+      for (const value of Object.values(result)) if (ArrayBuffer.isView(value)) transfer.push(value.buffer);
+    }
     postMessage({ id, result }, transfer);
   } catch (error) {
     postMessage({ id, failure: String(error && error.stack || error) });

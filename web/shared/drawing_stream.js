@@ -1,0 +1,30 @@
+// The addresses through which a large drawing streams from the export's worker, through the
+// page's service worker, to a download or a file the user picked. A classic script, so that
+// the service worker can import it too: it sets self.drawingStream.
+(() => {
+  const kStreamPath = 'drawing-stream/';
+  /// Bytes the worker sends at a time: large enough that each round trip costs little, small
+  /// enough that the few blocks in flight keep memory far below a drawing's size.
+  const kBlockBytes = 4 * 1024 * 1024;
+
+  /// Where the page's folder is, from any of its scripts' addresses.
+  const pageFolder = (from) => new URL('../', from).href;
+
+  /// The address of the drawing `id`'s `action`: "file" (its bytes, to download), "part"
+  /// (a block, posted), "end" or "abort".
+  function streamUrl(base, id, action, name = '') {
+    return `${base}${kStreamPath}${id}/${action}${name ? `/${encodeURIComponent(name)}` : ''}`;
+  }
+
+  /// The id, action and name of a stream address, or null for any other.
+  function streamRequest(url) {
+    const path = new URL(url).pathname;
+    const at = path.indexOf(`/${kStreamPath}`);
+    if (at < 0) return null;
+    const [id, action, name] = path.slice(at + kStreamPath.length + 1).split('/');
+    if (!id || !['file', 'part', 'end', 'abort'].includes(action)) return null;
+    return { id, action, name: name ? decodeURIComponent(name) : '' };
+  }
+
+  self.drawingStream = { kStreamPath, kBlockBytes, pageFolder, streamUrl, streamRequest };
+})();
