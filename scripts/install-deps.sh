@@ -44,6 +44,11 @@ if [ "${1:-}" = web ]; then
   # node and npm may come from another packaging of node than Debian's: any will do.
   command -v node > /dev/null || install_missing nodejs
   command -v npm > /dev/null || install_missing npm
+  # WebKit takes the page's language from the system's locale, which must exist to be taken.
+  install_missing locales
+  for locale in ru_RU en_US; do
+    locale -a | grep -qix "$locale.utf8" || $sudo localedef -i "$locale" -c -f UTF-8 "$locale.UTF-8"
+  done
 fi
 if [ "${1:-}" = fuzz ]; then
   # The runtimes come in a package named after clang's major version.

@@ -280,7 +280,8 @@ TEST_F(Form1Test, AFailedOpenLeavesTheWindowAsItWas) {
         EXPECT_TRUE(
             dialogs_.errorReports[0].startsWith("Не удалось открыть рисунок «" + path + "»:\n"))
             << dialogs_.errorReports[0].toStdString();
-        EXPECT_TRUE(dialogs_.errorReports[0].contains(QString::fromUtf8(c.reason)));
+        EXPECT_TRUE(dialogs_.errorReports[0].contains(QString::fromUtf8(c.reason)))
+            << dialogs_.errorReports[0].toStdString();
         EXPECT_TRUE(dialogs_.messages.isEmpty());
         const ui::TDocumentState& document = form_.Document();
         // The path box names the picture an export draws, however the open was asked for.

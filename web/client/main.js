@@ -11,8 +11,8 @@ const $ = (id) => document.getElementById(id);
 // How long an export or a load runs before its progress window opens.
 const kProgressDelay = 500;
 
-/// The opened picture: its name, size and pixels (kept for the exports' workers).
-const doc = { name: '', width: 0, height: 0, rgb: null, grid: null };
+/// The opened picture: its name, size and the grid the view draws; its pixels stay in its worker.
+const doc = { name: '', width: 0, height: 0, grid: null };
 let pictureWorker = new CoreWorker();
 /// The worker the next export runs in, started with the picture ahead of the click.
 let exporter = null;
@@ -21,9 +21,11 @@ function prepareExporter() {
   exporter?.worker.terminate(new Cancelled());
   const worker = new CoreWorker();
   let ready = Promise.resolve();
-  if (doc.rgb) {
-    const pixels = doc.rgb.slice();
-    ready = worker.call('openRgb', [pixels, doc.width, doc.height], {}, [pixels.buffer]);
+  if (doc.grid) {
+    // The picture's worker hands a copy of the pixels over: the page's thread never copies them.
+    const { width, height } = doc;
+    ready = pictureWorker.call('pixels').then((pixels) =>
+      worker.call('openRgb', [pixels, width, height], {}, [pixels.buffer]));
     // A worker ended before an export awaits it (another picture opened, an export that stopped
     // before writing) fails this call with nobody to hear it.
     ready.catch(() => {});
@@ -164,12 +166,12 @@ async function openPicture(file) {
       await showFailure(opened);
       return;
     }
-    const rgb = await loader.call('pixels');
+    const image = await loader.call('pictureImage', [opened.width, opened.height]);
     const grid = await loader.call('buildGrid');
     pictureWorker.terminate(new Cancelled());
     pictureWorker = loader;
-    Object.assign(doc, { name: file.name, width: opened.width, height: opened.height, rgb, grid });
-    showPicture();
+    Object.assign(doc, { name: file.name, width: opened.width, height: opened.height, grid });
+    showPicture(image);
   } catch (error) {
     if (!(error instanceof Cancelled)) {
       loader.terminate(new Cancelled());
@@ -182,20 +184,20 @@ async function openPicture(file) {
   }
 }
 
-function showPicture() {
+/// How Image1 is drawn: a bitmap handed over whole, or where the worker makes none, bytes.
+let imageContext = null;
+
+function showPicture(image) {
   $('Edit1').value = doc.name;
   const canvas = $('Image1');
   canvas.width = Math.max(doc.width, 1);
   canvas.height = Math.max(doc.height, 1);
-  if (doc.width > 0 && doc.height > 0) {
-    const image = new ImageData(doc.width, doc.height);
-    for (let from = 0, to = 0; from < doc.rgb.length; from += 3, to += 4) {
-      image.data[to] = doc.rgb[from];
-      image.data[to + 1] = doc.rgb[from + 1];
-      image.data[to + 2] = doc.rgb[from + 2];
-      image.data[to + 3] = 255;
-    }
-    canvas.getContext('2d').putImageData(image, 0, 0);
+  if (image?.bitmap) {
+    imageContext ??= canvas.getContext('bitmaprenderer');
+    imageContext.transferFromImageBitmap(image.bitmap);
+  } else {
+    imageContext ??= canvas.getContext('2d');
+    if (image) imageContext.putImageData(new ImageData(new Uint8ClampedArray(image.rgba.buffer), image.width, image.height), 0, 0);
   }
   $('Label2').textContent = `${doc.width}  x  ${doc.height}  pixel`;
   ++window.reliefPage.openCount;
@@ -480,19 +482,17 @@ for (const id of ['Image1', 'ReliefView1']) {
   $(id).addEventListener('pointerleave', () => { pointer = null; });
 }
 
-function colorUnderPointer() {
+async function colorUnderPointer() {
   if (!pointer) return null;
   if (pointer.id === 'ReliefView1') return reliefActive() ? view.colorAt(pointer.x, pointer.y) : null;
-  const x = Math.floor(pointer.x), y = Math.floor(pointer.y);
-  if (!doc.rgb || x < 0 || y < 0 || x >= doc.width || y >= doc.height) return null;
-  const at = (y * doc.width + x) * 3;
-  return { r: doc.rgb[at], g: doc.rgb[at + 1], b: doc.rgb[at + 2] };
+  if (!doc.grid) return null;
+  return pictureWorker.call('pixelAt', [Math.floor(pointer.x), Math.floor(pointer.y)]);
 }
 
 /// While the preview is on: the colour under the pointer, its sum and the height it gives.
 async function Timer1Timer() {
   if (!$('CheckBox1').checked || busy) return;
-  const color = colorUnderPointer();
+  const color = await colorUnderPointer();
   if (!color) return;
   const sum = color.r + color.g + color.b;
   $('Panel1').style.background = `rgb(${color.r}, ${color.g}, ${color.b})`;

@@ -36,6 +36,7 @@ export async function launchBrowser(engine, { downloads, locale = 'ru-RU', width
   const launched = await kLaunchers[engine]({ profile, downloads, locale, width, height });
   return {
     engine,
+    profile,
     tab: launched.tab,
     async close() {
       await launched.close();
@@ -49,8 +50,9 @@ function expression(fn, args) {
   return `(${fn})(...${JSON.stringify(args)})`;
 }
 
-/// The next file that appears complete in `folder` (no partial sibling beside it), moved out
-/// of the way so that the next download of the same name keeps its name.
+/// The next file that appears complete in `folder` (no partial sibling beside it), moved to a
+/// folder of its own (the caller removes it) so that the next download of the same name keeps
+/// its name.
 async function nextFileIn(folder, timeout) {
   const partial = /\.(part|crdownload|download)$/;
   const started = Date.now();
@@ -106,7 +108,10 @@ const kLaunchers = {
           const download = downloaded.shift();
           const failure = await download.failure();
           if (failure) throw new Error(`the download failed: ${failure}`);
-          return { name: download.suggestedFilename(), path: await download.path() };
+          const kept = fs.mkdtempSync(path.join(os.tmpdir(), 'reliefdxf-downloaded-'));
+          const file = path.join(kept, download.suggestedFilename());
+          fs.renameSync(await download.path(), file);
+          return { name: download.suggestedFilename(), path: file };
         },
         async cdp() { return context.newCDPSession(page); },
       },

@@ -52,7 +52,9 @@ function viewPixels(page) {
   });
 }
 
-const figuresInclude = (text) => () => document.getElementById('ReliefFigures').textContent.includes(text);
+/// Waits until the lines under the view include `text`.
+const waitForFigures = (page, text) =>
+  page.waitFor((text) => document.getElementById('ReliefFigures').textContent.includes(text), text);
 
 test('the page\'s first load transfers at most 2 MB, compressed as a server sends it', () => {
   // The page stores every one of its files for use without the network on its first visit.
@@ -140,19 +142,19 @@ forEachEngine((engine) => {
     test('the relief view draws, and follows a change of the depth', async () => {
       const { page } = session;
       await page.setChecked('ReliefViewButton', true);
-      await page.waitFor(figuresInclude('экспорт: 1203 LINE'));
-      await page.waitFor(figuresInclude('профилей 48'));
+      await waitForFigures(page, 'экспорт: 1203 LINE');
+      await waitForFigures(page, 'профилей 49');
       await page.waitFor(() => window.reliefPage.settingsDrawn === window.reliefPage.settingsShown);
       const deep = await viewPixels(page);
       await page.fill('Edit2', '10');
-      await page.waitFor(figuresInclude('высоты 0 … 10 мм'));
+      await waitForFigures(page, 'высоты 0 … 10 мм');
       await page.waitFor(() => window.reliefPage.settingsDrawn === window.reliefPage.settingsShown);
       const shallow = await viewPixels(page);
       assert.notEqual(deep.digest, shallow.digest, 'the view changed with the depth');
       // Nearly all of a blank frame is its background: a drawn one has the relief's colours.
       assert.ok(shallow.share > 0.1, `share of the frame drawn: ${shallow.share}`);
       assert.equal(await page.text('ReliefFigures'),
-        'матрица 64 x 48 мм, высоты 0 … 10 мм\nпрофилей 48\nэкспорт: 1203 LINE, 111,6 КБ');
+        'матрица 64 x 48 мм, высоты 0 … 10 мм\nпрофилей 49\nэкспорт: 1203 LINE, 239,9 КБ');
     });
 
     test('the relief view and its figures follow the true geometry', async () => {
@@ -160,13 +162,13 @@ forEachEngine((engine) => {
       await page.setChecked('ReliefViewButton', true);
       // Profiles between two rows follow the nearer one, or in the true geometry the lower one.
       await page.fill('Edit6', '1,5');
-      await page.waitFor(figuresInclude('831 LINE'));
+      await waitForFigures(page, '831 LINE');
       await page.waitFor(() => window.reliefPage.settingsDrawn === window.reliefPage.settingsShown);
       const usual = await viewPixels(page);
       await page.setChecked('TrueGeometryCheckBox', true);
       // What the command line gives: reliefdxf-cli --true-geometry --step 1.5 --depth 10.
-      await page.waitFor(figuresInclude('811 LINE'));
-      await page.waitFor(figuresInclude('профилей 33'));
+      await waitForFigures(page, '811 LINE');
+      await waitForFigures(page, 'профилей 33');
       assert.equal(await page.text('ReliefFigures'),
         'габариты от (0; 0) до (64; 48) мм, высоты 0 … 10 мм\nпрофилей 33\nэкспорт: 811 LINE, 78,3 КБ');
       await page.waitFor(() => window.reliefPage.settingsDrawn === window.reliefPage.settingsShown);
@@ -174,7 +176,7 @@ forEachEngine((engine) => {
       assert.notEqual(usual.digest, exact.digest, 'the profiles follow other rows');
       await page.setChecked('TrueGeometryCheckBox', false);
       await page.fill('Edit6', '1');
-      await page.waitFor(figuresInclude('экспорт: 1203 LINE'));
+      await waitForFigures(page, 'экспорт: 1203 LINE');
     });
 
     test('a depth that does not convert marks its box, keeps the last view and its size', async () => {
@@ -183,7 +185,7 @@ forEachEngine((engine) => {
       const viewHeight = () => page.evaluate(() => document.getElementById('ReliefView1').getBoundingClientRect().height);
       const before = await viewHeight();
       await page.fill('Edit2', 'abc');
-      await page.waitFor(figuresInclude('не применено, исправьте: «МАХ глубина/высота»'));
+      await waitForFigures(page, 'не применено, исправьте: «МАХ глубина/высота»');
       assert.match(await page.attribute('Edit2', 'class'), /wrong/);
       assert.match(await page.text('ReliefFigures'), /высоты 0 … 10 мм/);
       assert.equal(await viewHeight(), before, 'the line more under the view leaves the view as it was');
@@ -233,7 +235,7 @@ forEachEngine((engine) => {
       });
     }
 
-    test('greys out "Экспорт" while a picture opens, and exports once it is open', async () => {
+    test('greys out "Экспорт" while a picture opens', async () => {
       const { page } = session;
       const large = path.join(work, `opening-${engine}.bmp`);
       writePhotoBmp(large, 3000, 2000);

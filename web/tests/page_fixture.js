@@ -40,7 +40,7 @@ export async function openPage(engine, { locale = 'ru-RU', width, height } = {})
   const page = new Page(tab, server);
   await page.waitFor(() => window.reliefPage !== undefined);
   return Object.assign(page, {
-    engine, server, downloads,
+    engine, server, downloads, profile: browser.profile,
     async close() {
       await browser.close();
       await server.close();

@@ -171,6 +171,37 @@ val PixelsOf() {
     return Copy(bytes, static_cast<std::size_t>(picture->Width()) * picture->Height() * 3);
 }
 
+/// The picture's pixels as red, green, blue and opaque alpha bytes, as a canvas shows them.
+val RgbaPixels() {
+    if (!picture || picture->IsEmpty())
+        return val::null();
+    std::vector<unsigned char> rgba(static_cast<std::size_t>(picture->Width()) * picture->Height() *
+                                    4);
+    std::size_t at = 0;
+    for (int y = 0; y < picture->Height(); ++y) {
+        const TRgb* row = picture->Row(y);
+        for (int x = 0; x < picture->Width(); ++x, at += 4) {
+            rgba[at] = row[x].r;
+            rgba[at + 1] = row[x].g;
+            rgba[at + 2] = row[x].b;
+            rgba[at + 3] = 255;
+        }
+    }
+    return Copy(rgba.data(), rgba.size());
+}
+
+/// The colour of the picture's pixel (x, y); null outside the picture.
+val PixelAt(int x, int y) {
+    if (!picture || x < 0 || y < 0 || x >= picture->Width() || y >= picture->Height())
+        return val::null();
+    const TRgb pixel = picture->Row(y)[x];
+    val result = val::object();
+    result.set("r", static_cast<int>(pixel.r));
+    result.set("g", static_cast<int>(pixel.g));
+    result.set("b", static_cast<int>(pixel.b));
+    return result;
+}
+
 /// Reduces the picture for the view; its sums as arrays.
 val BuildGrid() {
     if (!picture)
@@ -488,6 +519,8 @@ EMSCRIPTEN_BINDINGS(reliefdxf) {
     emscripten::function("openRgba", &OpenRgba);
     emscripten::function("openRgb", &OpenRgb);
     emscripten::function("pixels", &PixelsOf);
+    emscripten::function("rgbaPixels", &RgbaPixels);
+    emscripten::function("pixelAt", &PixelAt);
     emscripten::function("buildGrid", &BuildGrid);
     emscripten::function("readView", &ReadView);
     emscripten::function("reliefFigures", &ReliefFiguresText);

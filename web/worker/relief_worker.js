@@ -102,6 +102,14 @@ const calls = {
     const relief = await core;
     return relief.openBmp(new Uint8Array(await file.arrayBuffer()), file.name);
   },
+  /// The picture as the page shows it: an ImageBitmap made here, so that a large picture costs
+  /// the page's thread nothing; its bytes where this browser makes no bitmaps in a worker.
+  async pictureImage(width, height) {
+    const rgba = (await core).rgbaPixels();
+    if (!rgba) return null;
+    if (typeof createImageBitmap !== 'function') return { rgba, width, height };
+    return { bitmap: await createImageBitmap(new ImageData(new Uint8ClampedArray(rgba.buffer), width, height)) };
+  },
   /// Exports with the settings into a Blob, or with `streamId` into that stream.
   async exportDrawing(settings, mesh, pictureName, streamId, id) {
     const relief = await core;
@@ -116,11 +124,14 @@ onmessage = async ({ data }) => {
   const { id, call, args } = data;
   try {
     const result = call in calls ? await calls[call](...args, id) : (await core)[call](...args);
-    // Pixels, sums and frames move to the page rather than being copied.
+    // Pixels, sums, frames and bitmaps move to the page rather than being copied.
     const transfer = [];
     if (ArrayBuffer.isView(result)) transfer.push(result.buffer);
     else if (result && typeof result === 'object') {
-      for (const value of Object.values(result)) if (ArrayBuffer.isView(value)) transfer.push(value.buffer);
+      for (const value of Object.values(result)) {
+        if (ArrayBuffer.isView(value)) transfer.push(value.buffer);
+        else if (typeof ImageBitmap !== 'undefined' && value instanceof ImageBitmap) transfer.push(value);
+      }
     }
     postMessage({ id, result }, transfer);
   } catch (error) {
