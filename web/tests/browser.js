@@ -114,6 +114,7 @@ const kLaunchers = {
           return { name: download.suggestedFilename(), path: file };
         },
         async cdp() { return context.newCDPSession(page); },
+        addInitScript: (source) => page.addInitScript(source),
       },
       close: () => context.close(),
     };

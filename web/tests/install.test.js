@@ -38,11 +38,8 @@ forEachEngine(() => {
       'image/gif .gif', 'image/tiff .tif .tiff', 'image/webp .webp']);
     // What Chromium understood of it.
     const parsed = manifest.manifest;
-    if (parsed) {
-      assert.deepEqual(parsed.fileHandlers.map((handler) => handler.accepts.map((a) => a.mediaType)),
-        [['image/bmp', 'image/png', 'image/jpeg', 'image/gif', 'image/tiff', 'image/webp']]);
-      assert.equal(parsed.icons.length, 3);
-    }
+    assert.equal(parsed.display, 'kStandalone');
+    assert.deepEqual(parsed.icons.map((icon) => icon.sizes), ['0x0', '192x192', '512x512']);
     for (const icon of data.icons) {
       const response = await page.evaluate(async (src) => {
         const answer = await fetch(src);
@@ -65,12 +62,10 @@ forEachEngine(() => {
       await writable.close();
       window.launchedHandle = handle;
     }, face);
-    await cdp.send('Page.addScriptToEvaluateOnNewDocument', {
-      source: `Object.defineProperty(window, 'launchQueue', { value: { setConsumer(consumer) {
-        navigator.storage.getDirectory().then((root) => root.getFileHandle('launched.bmp'))
-          .then((handle) => consumer({ files: [handle], targetURL: location.href }));
-      } } });`,
-    });
+    await page.tab.addInitScript(`Object.defineProperty(window, 'launchQueue', { value: { setConsumer(consumer) {
+      navigator.storage.getDirectory().then((root) => root.getFileHandle('launched.bmp'))
+        .then((handle) => consumer({ files: [handle], targetURL: location.href }));
+    } } });`);
     await page.tab.reload();
     await page.waitFor(() => window.reliefPage?.openCount === 1 && !window.reliefPage.busy);
     assert.equal(await page.value('Edit1'), 'launched.bmp');
