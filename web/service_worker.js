@@ -4,7 +4,7 @@
 // page_files.js, written by the build, names every file and the build's version.
 importScripts('page_files.js', 'shared/drawing_stream.js');
 const kCache = `reliefdxf-${self.kVersion}`;
-const { kStreamPath, streamRequest } = self.drawingStream;
+const { streamRequest } = self.drawingStream;
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(kCache).then((cache) => cache.addAll(self.kPageFiles)).then(() => self.skipWaiting()));
@@ -28,61 +28,122 @@ self.addEventListener('fetch', (event) => {
 });
 
 // Drawings on their way to the disk --------------------------------------------------------------
+// The export's worker posts a drawing's blocks through a message port the page handed over,
+// and now and then asks, by a request it waits on, how far the reader has taken them: it is
+// answered once the reader is at most a window behind, so the drawing never gathers in memory
+// however slowly the disk takes it.
 
-/// Each drawing being streamed, by its id: its stream, and what its writer waits for.
+/// Each drawing being streamed, by its id.
 const drawings = new Map();
-// A drawing whose writer has not come back for this long since it was last answered is given
-// up: its page was closed or its worker ended without a word.
+// A drawing whose writer has not been heard for this long is given up: its page was closed or
+// its worker ended without a word.
 const kSilenceLimit = 60_000;
 
 function drawingFor(id) {
   if (drawings.has(id)) return drawings.get(id);
-  const drawing = { controller: null, wanted: null, cancelled: false, timer: 0 };
-  // One block waits in the stream at most: the writer is answered once the reader has taken
-  // it, so the drawing never gathers in memory however slowly the disk takes it.
+  const drawing = {
+    blocks: [], received: 0, handedOver: 0, ended: false, failed: false, controller: null,
+    waiters: [], timer: 0,
+  };
   drawing.stream = new ReadableStream({
     start(controller) { drawing.controller = controller; },
-    pull() { drawing.wanted?.(); },
+    pull() { handOver(drawing); },
     cancel() {
-      drawing.cancelled = true;
-      drawing.wanted?.();
+      drawing.failed = true;
       forget(id);
     },
   }, { highWaterMark: 1 });
   drawings.set(id, drawing);
-  waitForWriter(id, drawing);
+  heard(id, drawing);
   return drawing;
 }
 
-function waitForWriter(id, drawing) {
+/// Gives the reader the next block once it asks for one.
+function handOver(drawing) {
+  if (drawing.failed) return;
+  const block = drawing.blocks.shift();
+  if (block) {
+    drawing.handedOver += block.byteLength;
+    drawing.controller.enqueue(block);
+  } else if (drawing.ended) {
+    drawing.controller.close();
+  } else {
+    drawing.wantsBlock = true;
+  }
+  settleWaiters(drawing);
+}
+
+function settleWaiters(drawing) {
+  drawing.waiters = drawing.waiters.filter((waiter) => !waiter(drawing));
+}
+
+function heard(id, drawing) {
   clearTimeout(drawing.timer);
-  drawing.timer = setTimeout(() => end(id, 'abort'), kSilenceLimit);
+  drawing.timer = setTimeout(() => fail(id), kSilenceLimit);
 }
 
 function forget(id) {
-  clearTimeout(drawings.get(id)?.timer);
-  drawings.delete(id);
-}
-
-/// Closes the drawing's stream (complete) or fails it (abandoned: the browser then drops what
-/// it had written of it).
-function end(id, how) {
   const drawing = drawings.get(id);
   if (!drawing) return;
-  forget(id);
-  drawing.cancelled = how !== 'end';
+  clearTimeout(drawing.timer);
+  drawing.port?.close();
+  drawings.delete(id);
+  settleWaiters(drawing);
+}
+
+/// Fails the drawing's stream: the browser then drops what it had written of it.
+function fail(id) {
+  const drawing = drawings.get(id);
+  if (!drawing) return;
+  drawing.failed = true;
   try {
-    if (how === 'end') drawing.controller.close();
-    else drawing.controller.error(new Error('the export was stopped'));
+    drawing.controller.error(new Error('the export was stopped'));
   } catch {
     // Already closed by its reader.
   }
-  drawing.wanted?.();
+  forget(id);
 }
 
-async function answerStream({ id, action, name }, request) {
+function receive(id, drawing, data) {
+  heard(id, drawing);
+  if (data === 'end') {
+    drawing.ended = true;
+  } else if (data === 'abort') {
+    fail(id);
+    return;
+  } else {
+    drawing.blocks.push(new Uint8Array(data));
+    drawing.received += data.byteLength;
+  }
+  if (drawing.wantsBlock) {
+    drawing.wantsBlock = false;
+    handOver(drawing);
+  }
+  settleWaiters(drawing);
+}
+
+/// Answers the writer once the reader has taken all it sent but `window` bytes, with how much
+/// it has taken; 410 once the reader has gone.
+function answerWait(id, sent, window) {
+  const drawing = drawingFor(id);
+  heard(id, drawing);
+  return new Promise((resolve) => {
+    const ready = () => {
+      if (drawing.failed || !drawings.has(id)) {
+        resolve(answer(410, ''));
+        return true;
+      }
+      if (drawing.received < sent || drawing.handedOver < sent - window) return false;
+      resolve(answer(200, String(drawing.handedOver)));
+      return true;
+    };
+    if (!ready()) drawing.waiters.push(ready);
+  });
+}
+
+function answerStream({ id, action, name }, request) {
+  const drawing = drawingFor(id);
   if (action === 'file') {
-    const drawing = drawingFor(id);
     const headers = {
       'Content-Type': 'application/octet-stream',
       'Content-Disposition': `attachment; filename*=UTF-8''${encodeURIComponent(name)}`,
@@ -92,28 +153,24 @@ async function answerStream({ id, action, name }, request) {
     if (bytes) headers['Content-Length'] = bytes;
     return new Response(drawing.stream, { headers });
   }
-  if (action === 'part') {
+  const query = new URL(request.url).searchParams;
+  return answerWait(id, Number(query.get('sent')), Number(query.get('window')));
+}
+
+/// What the writer is answered. The mark tells it the page's service worker answered, not a
+/// server.
+function answer(status, text) {
+  return new Response(text, { status, headers: { 'X-Drawing-Stream': '1' } });
+}
+
+self.addEventListener('message', ({ data, ports }) => {
+  // The port a drawing's blocks will come through, from the page that starts its export.
+  if (data?.drawingPort && ports[0]) {
+    const id = data.drawingPort;
     const drawing = drawingFor(id);
-    if (drawing.cancelled) return answer(410);
-    clearTimeout(drawing.timer);
-    drawing.controller.enqueue(new Uint8Array(await request.arrayBuffer()));
-    while (drawing.controller.desiredSize <= 0 && !drawing.cancelled && drawings.has(id))
-      await new Promise((resolve) => { drawing.wanted = resolve; });
-    drawing.wanted = null;
-    if (drawings.has(id)) waitForWriter(id, drawing);
-    return answer(drawing.cancelled ? 410 : 200);
+    drawing.port = ports[0];
+    drawing.port.onmessage = ({ data: block }) => receive(id, drawing, block);
   }
-  end(id, action);
-  return answer(200);
-}
-
-/// What the writer is answered: 410 when the drawing's reader has gone. The mark tells it the
-/// page's service worker answered, not a server.
-function answer(status) {
-  return new Response('', { status, headers: { 'X-Drawing-Stream': '1' } });
-}
-
-// The page says so when its user cancels an export whose worker it ended.
-self.addEventListener('message', ({ data }) => {
-  if (data?.abortDrawing) end(data.abortDrawing, 'abort');
+  // The page's user cancelled an export whose worker the page ended.
+  if (data?.abortDrawing) fail(data.abortDrawing);
 });

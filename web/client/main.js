@@ -393,8 +393,8 @@ async function Button1Click() {
     // Failures of the saving are heard below, once the export has said its own.
     saved?.catch(() => {});
     const result = await worker.call('exportDrawing',
-      [settings, settings.mesh, doc.name, stream ? stream.id : null],
-      { onProgress: (p) => progress.advance(p) });
+      [settings, settings.mesh, doc.name, stream ? stream.writer : null],
+      { onProgress: (p) => progress.advance(p) }, stream ? [stream.writer.port] : []);
     if (!result.ok) {
       stream?.abort();
       progress.close();

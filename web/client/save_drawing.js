@@ -25,18 +25,22 @@ export function canStream() {
   return Boolean(navigator.serviceWorker?.controller);
 }
 
-/// A drawing about to stream: `id` for the export's worker, `save(file)` starts taking its
-/// bytes (into `file`, a FileSystemFileHandle, or else as a download named `name`) and
-/// resolves once all are in the file, `abort()` drops it. `bytes`: its exact size, or null.
+/// A drawing about to stream: `writer` ({ id, port }) for the export's worker, `save(file)`
+/// starts taking its bytes (into `file`, a FileSystemFileHandle, or else as a download named
+/// `name`) and resolves once all are in the file, `abort()` drops it. `bytes`: its exact size,
+/// or null.
 export function drawingStream(name, bytes) {
   const id = `${Date.now().toString(36)}-${Math.random().toString(36).slice(2)}`;
+  // The blocks go from the export's worker straight to the service worker.
+  const channel = new MessageChannel();
+  navigator.serviceWorker.controller.postMessage({ drawingPort: id }, [channel.port1]);
   const base = pageFolder(import.meta.url);
   let url = streamUrl(base, id, 'file', name);
   // The size lets the browser show the download's progress.
   if (bytes !== null) url += `?bytes=${bytes}`;
   let frame = null;
   return {
-    id,
+    writer: { id, port: channel.port2 },
     async save(file) {
       if (file) {
         // The picked file is replaced only once every byte is written: a stream that fails

@@ -3,15 +3,17 @@
 // the service worker can import it too: it sets self.drawingStream.
 (() => {
   const kStreamPath = 'drawing-stream/';
-  /// Bytes the worker sends at a time: large enough that each round trip costs little, small
-  /// enough that the few blocks in flight keep memory far below a drawing's size.
-  const kBlockBytes = 4 * 1024 * 1024;
+  /// Bytes the worker sends at a time, and how far it may run ahead of the reader: the window
+  /// bounds the memory a drawing takes on its way, and each wait for the reader covers many
+  /// blocks.
+  const kBlockBytes = 1024 * 1024;
+  const kWindowBytes = 16 * 1024 * 1024;
 
   /// Where the page's folder is, from any of its scripts' addresses.
   const pageFolder = (from) => new URL('../', from).href;
 
-  /// The address of the drawing `id`'s `action`: "file" (its bytes, to download), "part"
-  /// (a block, posted), "end" or "abort".
+  /// The address of the drawing `id`'s `action`: "file" (its bytes, to download) or "wait"
+  /// (until the reader has caught up).
   function streamUrl(base, id, action, name = '') {
     return `${base}${kStreamPath}${id}/${action}${name ? `/${encodeURIComponent(name)}` : ''}`;
   }
@@ -22,9 +24,9 @@
     const at = path.indexOf(`/${kStreamPath}`);
     if (at < 0) return null;
     const [id, action, name] = path.slice(at + kStreamPath.length + 1).split('/');
-    if (!id || !['file', 'part', 'end', 'abort'].includes(action)) return null;
+    if (!id || !['file', 'wait'].includes(action)) return null;
     return { id, action, name: name ? decodeURIComponent(name) : '' };
   }
 
-  self.drawingStream = { kStreamPath, kBlockBytes, pageFolder, streamUrl, streamRequest };
+  self.drawingStream = { kBlockBytes, kWindowBytes, pageFolder, streamUrl, streamRequest };
 })();

@@ -40,7 +40,16 @@ export async function launchBrowser(engine, { downloads, locale = 'ru-RU', width
     tab: launched.tab,
     async close() {
       await launched.close();
-      fs.rmSync(profile, { recursive: true, force: true });
+      // A browser's helper processes may still write their caches for a moment after it ends.
+      for (let attempt = 0; ; ++attempt) {
+        try {
+          fs.rmSync(profile, { recursive: true, force: true });
+          break;
+        } catch (error) {
+          if (attempt === 50) throw error;
+          await new Promise((resolve) => setTimeout(resolve, 200));
+        }
+      }
     },
   };
 }
@@ -50,17 +59,24 @@ function expression(fn, args) {
   return `(${fn})(...${JSON.stringify(args)})`;
 }
 
-/// The next file that appears complete in `folder` (no partial sibling beside it), moved to a
-/// folder of its own (the caller removes it) so that the next download of the same name keeps
-/// its name.
-async function nextFileIn(folder, timeout) {
+/// The next file that appears complete in `folder` (no partial sibling beside it, and for
+/// WebKit, which writes under the final name, no growth for a while), moved to a folder of its
+/// own (the caller removes it) so that the next download of the same name keeps its name.
+async function nextFileIn(folder, timeout, settle = 0) {
   const partial = /\.(part|crdownload|download)$/;
   const started = Date.now();
+  let last = { name: null, size: -1, since: 0 };
   for (;;) {
     const names = fs.readdirSync(folder);
     const writing = names.some((name) => partial.test(name));
     const done = names.filter((name) => !partial.test(name) && !name.startsWith('.'));
-    if (!writing && done.length) {
+    let settled = !writing && done.length > 0;
+    if (settled && settle) {
+      const size = fs.statSync(path.join(folder, done[0])).size;
+      if (done[0] !== last.name || size !== last.size || size === 0) last = { name: done[0], size, since: Date.now() };
+      settled = Date.now() - last.since >= settle;
+    }
+    if (settled) {
       const name = done[0];
       const kept = fs.mkdtempSync(path.join(os.tmpdir(), 'reliefdxf-downloaded-'));
       fs.renameSync(path.join(folder, name), path.join(kept, name));
@@ -198,7 +214,7 @@ const kLaunchers = {
         reload: () => driver.navigate().refresh(),
         evaluate,
         async screenshot(file) { fs.writeFileSync(file, Buffer.from(await driver.takeScreenshot(), 'base64')); },
-        nextDownload: (timeout) => nextFileIn(downloads, timeout),
+        nextDownload: (timeout) => nextFileIn(downloads, timeout, 1500),
       },
       async close() {
         await driver.quit().catch(() => {});

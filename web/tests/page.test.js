@@ -290,8 +290,12 @@ forEachEngine((engine) => {
       assert.match(await page.text('ExportStatus'), new RegExp(`large-${engine}\\+\\.dxf`));
     });
 
-    test('says so, with both sizes, when the disk has too little room for it', async () => {
+    test('says so, with both sizes, when the disk has too little room for it', async (t) => {
       const { page } = session;
+      if (!await page.evaluate(() => Boolean(navigator.storage?.estimate))) {
+        t.skip('this engine does not estimate the room left (no navigator.storage)');
+        return;
+      }
       await page.evaluate(() => {
         window.savedEstimate = navigator.storage.estimate;
         navigator.storage.estimate = async () => ({ quota: 100_000_000, usage: 0 });
@@ -396,9 +400,6 @@ forEachEngine((engine) => {
         }
       });
       const face = fs.readFileSync(kFace);
-      // The picture is handed over before the server goes: a user's file is on the computer.
-      const url = page.server.offer('face.bmp', face);
-      await page.evaluate(async (url) => { window.kept = await (await fetch(url)).blob(); }, url);
       await page.server.close();
       await page.tab.reload();
       await page.waitFor(() => window.reliefPage !== undefined && navigator.serviceWorker.controller);

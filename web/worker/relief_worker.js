@@ -20,26 +20,30 @@ function memorySink() {
   };
 }
 
-/// Bytes of a drawing streamed to the page's service worker, which hands them to a download
-/// or to the file the user picked: the drawing never sits whole in memory. Each block waits
-/// until the service worker has passed the one before on, so the export goes as fast as the
-/// disk takes it and no faster.
-function streamSink(id) {
-  const { kBlockBytes, pageFolder, streamUrl } = self.drawingStream;
+/// Bytes of a drawing streamed to the page's service worker through `port`; the service worker
+/// hands them to a download or to the file the user picked: the drawing never sits whole in
+/// memory. Once a window's worth runs ahead of the reader, the export waits for it, so it goes
+/// as fast as the disk takes the drawing and no faster.
+function streamSink(id, port) {
+  const { kBlockBytes, kWindowBytes, pageFolder, streamUrl } = self.drawingStream;
   const base = pageFolder(self.location.href);
-  const block = new Uint8Array(kBlockBytes);
+  let block = new Uint8Array(kBlockBytes);
   let used = 0;
+  let sent = 0;
+  let taken = 0;
   let open = true;
-  const post = (action, body) => {
+  /// Waits until the reader has taken all but `window` bytes of what was sent.
+  const waitForReader = (window) => {
     try {
       const request = new XMLHttpRequest();
-      request.open('POST', streamUrl(base, id, action), false);
-      request.send(body);
+      request.open('GET', `${streamUrl(base, id, 'wait')}?sent=${sent}&window=${window}`, false);
+      request.send();
       if (request.status === 410) return 'сохранение отменено в браузере';
       // Anything else answered: the page is not under its service worker (a forced reload, a
       // private window).
       if (request.status !== 200 || request.getResponseHeader('X-Drawing-Stream') !== '1')
         return 'браузер не принял поток чертежа; обновите страницу и повторите экспорт';
+      taken = Number(request.responseText);
       return '';
     } catch (error) {
       return String(error.message || error);
@@ -47,17 +51,20 @@ function streamSink(id) {
   };
   const flush = () => {
     if (used === 0) return '';
-    const reason = post('part', used === block.length ? block : block.subarray(0, used));
+    const full = used === block.length ? block : block.slice(0, used);
+    port.postMessage(full.buffer, [full.buffer]);
+    sent += used;
     used = 0;
-    return reason;
+    if (full === block) block = new Uint8Array(kBlockBytes);
+    return sent - taken > kWindowBytes ? waitForReader(kWindowBytes) : '';
   };
   return {
     write(view) {
       for (let from = 0; from < view.length;) {
-        const taken = Math.min(view.length - from, block.length - used);
-        block.set(view.subarray(from, from + taken), used);
-        used += taken;
-        from += taken;
+        const count = Math.min(view.length - from, block.length - used);
+        block.set(view.subarray(from, from + count), used);
+        used += count;
+        from += count;
         if (used === block.length) {
           const reason = flush();
           if (reason) return reason;
@@ -66,12 +73,15 @@ function streamSink(id) {
       return '';
     },
     commit() {
-      const reason = flush() || post('end', null);
-      open = reason !== '';
-      return reason;
+      // Complete only once the reader has every byte.
+      const reason = flush() || waitForReader(0);
+      if (reason) return reason;
+      port.postMessage('end');
+      open = false;
+      return '';
     },
     discard() {
-      if (open) post('abort', null);
+      if (open) port.postMessage('abort');
       open = false;
     },
     result() { return {}; },
@@ -110,10 +120,10 @@ const calls = {
     if (typeof createImageBitmap !== 'function') return { rgba, width, height };
     return { bitmap: await createImageBitmap(new ImageData(new Uint8ClampedArray(rgba.buffer), width, height)) };
   },
-  /// Exports with the settings into a Blob, or with `streamId` into that stream.
-  async exportDrawing(settings, mesh, pictureName, streamId, id) {
+  /// Exports with the settings into a Blob, or with `stream` ({ id, port }) into that stream.
+  async exportDrawing(settings, mesh, pictureName, stream, id) {
     const relief = await core;
-    const sink = streamId ? streamSink(streamId) : memorySink();
+    const sink = stream ? streamSink(stream.id, stream.port) : memorySink();
     const result = relief.exportDrawing(settings, mesh, pictureName, sink,
       progressReport(relief, id, settings.separator));
     return result.ok ? { ...result, ...sink.result() } : result;
