@@ -133,7 +133,7 @@ async function openPicture(file) {
     if (!opened.ok && opened.other) {
       let decoded = null;
       try {
-        decoded = await decodeWithBrowser(file);
+        decoded = await decodeWithBrowser(file, opened.unturning);
       } catch {
         opened = await loader.call('pictureFailure', [file.name]);
       }

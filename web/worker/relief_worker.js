@@ -2,6 +2,7 @@
 // export runs to its end once started; the page stops one by ending this worker.
 import loadRelief from '../wasm/reliefdxf.js';
 import { kDownloadLimit, kScratchFolder } from '../shared/limits.js';
+import { openPng16 } from './png16.js';
 
 const core = loadRelief();
 
@@ -86,7 +87,8 @@ function progressReport(relief, id, separator) {
 const calls = {
   async openFile(file) {
     const relief = await core;
-    return relief.openBmp(new Uint8Array(await file.arrayBuffer()), file.name);
+    const opened = relief.openBmp(new Uint8Array(await file.arrayBuffer()), file.name);
+    return opened.png16 ? openPng16(relief, file, opened.png16) : opened;
   },
   /// Exports with the settings; `bytes`, measured before, picks where the drawing goes.
   async exportDrawing(settings, mesh, pictureName, bytes, id) {
