@@ -44,7 +44,7 @@ void ReadPng16(std::string_view file) {
     try {
         const std::optional<relief::TPng16Layout> layout = relief::ReadPng16Layout(bytes);
         // The rest of the bytes stand for the inflated data, for a picture small enough.
-        if (!layout || std::int64_t{layout->width} * layout->height > (1 << 20))
+        if (!layout || std::int64_t{layout->width} * layout->height > (1 << 16))
             return;
         relief::TPng16Pixels pixels(*layout);
         pixels.Take(file);

@@ -42,6 +42,14 @@ class TWindow {
     std::string window_;
 };
 
+constexpr std::string_view kLittleTiff{"II*\0", 4};
+constexpr std::string_view kBigTiff{"MM\0*", 4};
+
+/// Whether `bytes` hold `text` at `at`; not where they end before it.
+bool Holds(std::string_view bytes, std::size_t at, std::string_view text) {
+    return bytes.size() >= at + text.size() && bytes.substr(at, text.size()) == text;
+}
+
 /// The unsigned number of `count` bytes at `at`; 0 where the bytes ran short (a file that
 /// shrank while it was read).
 std::uint32_t Unsigned(std::string_view bytes, std::size_t at, std::size_t count, bool little) {
@@ -85,14 +93,13 @@ class TOrientationReader {
 
     TExifOrientation Read() {
         const std::string_view head = window_.Bytes(0, 12);
-        if (head.substr(0, 2) == "\xff\xd8")
+        if (Holds(head, 0, "\xff\xd8"))
             ReadJpeg();
-        else if (head.substr(0, 8) == "\x89PNG\r\n\x1a\n")
+        else if (Holds(head, 0, "\x89PNG\r\n\x1a\n"))
             ReadPng();
-        else if (head.substr(0, 4) == "RIFF" && head.substr(8, 4) == "WEBP")
+        else if (Holds(head, 0, "RIFF") && Holds(head, 8, "WEBP"))
             ReadWebp();
-        else if (head.substr(0, 4) == std::string_view("II*\0", 4) ||
-                 head.substr(0, 4) == std::string_view("MM\0*", 4))
+        else if (Holds(head, 0, kLittleTiff) || Holds(head, 0, kBigTiff))
             ReadBlock({0, window_.Size()});
         return read_;
     }
@@ -134,10 +141,9 @@ class TOrientationReader {
             const std::int64_t length = Unsigned(head, 0, 4, false);
             if (length > window_.Size() - at - 12)
                 return;
-            const std::string_view type = head.substr(4, 4);
-            if (type == "IEND")
+            if (Holds(head, 4, "IEND"))
                 return;
-            if (type == "eXIf")
+            if (Holds(head, 4, "eXIf"))
                 ReadEmbeddedBlock({at + 8, length}, TCheckedChunk{at + 4, at + 8 + length});
             at += 12 + length;
         }
@@ -151,7 +157,7 @@ class TOrientationReader {
             const std::int64_t size = Unsigned(head, 4, 4, true);
             if (size > end - at - 8)
                 return;
-            if (head.substr(0, 4) == "EXIF")
+            if (Holds(head, 0, "EXIF"))
                 ReadEmbeddedBlock({at + 8, size}, std::nullopt);
             at += 8 + size + (size & 1);  // chunks are padded to an even size
         }
@@ -174,8 +180,8 @@ class TOrientationReader {
         if (block.size < kTiffHeaderBytes)
             return;
         const std::string_view head = window_.Bytes(block.start, kTiffHeaderBytes);
-        const bool little = head.substr(0, 4) == std::string_view("II*\0", 4);
-        if (!little && head.substr(0, 4) != std::string_view("MM\0*", 4))
+        const bool little = Holds(head, 0, kLittleTiff);
+        if (!little && !Holds(head, 0, kBigTiff))
             return;
         const std::int64_t directory = Unsigned(head, 4, 4, little);
         if (directory > block.size - 2)
