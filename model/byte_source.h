@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace relief {
@@ -22,6 +23,21 @@ class TByteSource {
     /// may mix two versions; bytes in memory never change.
     virtual void CheckUnchanged() const {}
 };
+
+/// Exactly `size` bytes from byte `at` on, or fewer when the file ends first.
+inline std::string ReadAt(TByteSource& file, std::int64_t at, std::size_t size) {
+    std::string bytes(size, '\0');
+    file.Seek(at);
+    std::size_t read = 0;
+    while (read < size) {
+        const std::size_t piece = file.Read(bytes.data() + read, size - read);
+        if (piece == 0)
+            break;
+        read += piece;
+    }
+    bytes.resize(read);
+    return bytes;
+}
 
 /// Bytes held in memory as a source.
 class TMemoryBytes : public TByteSource {

@@ -103,7 +103,7 @@ inline int ColorSum(TRgb color) {
 
 /// A component laid over white by its alpha (0 transparent to 255 opaque), so transparency
 /// reads as the paper beneath.
-inline std::uint8_t OverWhite(int component, int alpha) {
+constexpr std::uint8_t OverWhite(int component, int alpha) {
     return static_cast<std::uint8_t>((component * alpha + 255 * (255 - alpha) + 127) / 255);
 }
 

@@ -14,6 +14,8 @@
 #include "bmp_decoder.h"
 #include "bmp_layout.h"
 #include "errors.h"
+#include "exif_orientation.h"
+#include "oriented_picture.h"
 #include "png_layout.h"
 #include "utf8_path.h"
 
@@ -134,10 +136,11 @@ TPicture8 DecodeOtherFormat(TByteSource& bytes, const std::string& name) {
     const TOtherPictureDecoder decoder = otherFormats.load();
     if (!decoder)
         FailPictureLoad(name, "it is not a picture in a format this program reads");
+    const int orientation = ReadExifOrientation(bytes).orientation;
     bytes.Seek(0);
     TPicture8 picture = decoder(bytes, name);
     bytes.CheckUnchanged();
-    return picture;
+    return Oriented(std::move(picture), orientation);
 }
 
 /// What `decode` returns; a fault in the file's bytes or a lack of memory becomes the

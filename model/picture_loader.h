@@ -13,12 +13,11 @@
 
 namespace relief {
 
-/// Reads a picture file (recognised by its content) into a new picture; transparent pixels
-/// read as if laid over white. Throws TFileError naming the file when it is missing, not a
-/// regular file, unreadable, corrupt, claims more than its size can hold, or changed while
-/// it was read; tells
-/// `progress`, when given, how far it has come (BMP files) and stops with TLoadCancelled
-/// when asked.
+/// Reads a picture file (recognised by its content) into a new picture, upright as its EXIF
+/// orientation asks; transparent pixels read as if laid over white. Throws TFileError naming
+/// the file when it is missing, not a regular file, unreadable, corrupt, claims more than its
+/// size can hold, or changed while it was read; tells `progress`, when given, how far it has
+/// come (BMP files) and stops with TLoadCancelled when asked.
 TPicture8 LoadPicture(const std::string& pathUtf8, TLoadProgress* progress = nullptr);
 
 /// The picture file's bytes as the loaders read them; throws TFileError naming it when it is
@@ -60,7 +59,8 @@ class TArrivingPicture {
 TPicture8 DecodePicture(std::string_view bytes, const std::string& name);
 
 /// Decodes a picture the program's own decoders do not read (anything but BMP), from the
-/// start of `bytes`; `name` stands for the file in errors. Throws TFileError.
+/// start of `bytes`, its pixels as stored: the loader turns them as the file's EXIF
+/// orientation asks. `name` stands for the file in errors. Throws TFileError.
 using TOtherPictureDecoder = TPicture8 (*)(TByteSource& bytes, const std::string& name);
 
 /// Hands every picture that is not a BMP to `decoder`. Until a front end installs one, such a

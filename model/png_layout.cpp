@@ -18,21 +18,6 @@ constexpr std::int64_t kStreamSlack = 1024;
     throw TPngFault(reason, russian);
 }
 
-/// Reads exactly `size` bytes at `at`, or fewer when the file ends first.
-std::string ReadAt(TByteSource& file, std::int64_t at, std::size_t size) {
-    std::string bytes(size, '\0');
-    file.Seek(at);
-    std::size_t read = 0;
-    while (read < size) {
-        const std::size_t piece = file.Read(bytes.data() + read, size - read);
-        if (piece == 0)
-            break;
-        read += piece;
-    }
-    bytes.resize(read);
-    return bytes;
-}
-
 std::uint32_t BigEndian(std::string_view bytes, std::size_t at) {
     std::uint32_t value = 0;
     for (std::size_t i = 0; i < 4; ++i)

@@ -5,8 +5,12 @@
 #include <QImageReader>
 #include <exception>
 #include <mutex>
+#include <optional>
 
 #include "picture_loader.h"
+#include "png16_decoder.h"
+#include "png16_inflate.h"
+#include "sample_reduction.h"
 
 namespace relief {
 namespace {
@@ -70,8 +74,47 @@ void LiftDecoderAllocationLimit() {
     std::call_once(lifted, [] { QImageReader::setAllocationLimit(0); });
 }
 
+/// Whether the image keeps more than 8 bits of a sample, which then must be reduced by the
+/// program's own rule rather than by Qt's conversion.
+bool HasDeepSamples(const QImage& image) {
+    switch (image.format()) {
+        case QImage::Format_Grayscale16:
+        case QImage::Format_RGBX64:
+        case QImage::Format_RGBA64:
+        case QImage::Format_RGBA64_Premultiplied:
+        case QImage::Format_BGR30:
+        case QImage::Format_A2BGR30_Premultiplied:
+        case QImage::Format_RGB30:
+        case QImage::Format_A2RGB30_Premultiplied:
+        case QImage::Format_RGBX16FPx4:
+        case QImage::Format_RGBA16FPx4:
+        case QImage::Format_RGBA16FPx4_Premultiplied:
+        case QImage::Format_RGBX32FPx4:
+        case QImage::Format_RGBA32FPx4:
+        case QImage::Format_RGBA32FPx4_Premultiplied:
+            return true;
+        default:
+            return false;
+    }
+}
+
+/// An image of deep samples as 16-bit ones, each reduced by EightBitSample.
+TPicture8 PictureOfDeep(QImage image) {
+    image.convertTo(QImage::Format_RGBA64);
+    TPicture8 picture = TPicture8::ForOverwrite(image.width(), image.height());
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgba64*>(image.constScanLine(y));
+        TRgb* out = picture.Row(y);
+        for (int x = 0; x < image.width(); ++x)
+            out[x] = OverWhite16(line[x].red(), line[x].green(), line[x].blue(), line[x].alpha());
+    }
+    return picture;
+}
+
 /// The decoded image as a picture, transparency laid over white; each pixel is written once.
 TPicture8 PictureOf(QImage image) {
+    if (HasDeepSamples(image))
+        return PictureOfDeep(std::move(image));
     const bool transparent = image.hasAlphaChannel();
     image.convertTo(transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     TPicture8 picture = TPicture8::ForOverwrite(image.width(), image.height());
@@ -88,10 +131,29 @@ TPicture8 PictureOf(QImage image) {
     return picture;
 }
 
+/// A PNG of 16-bit samples, which Qt would reduce its own way (and misreads with a tRNS
+/// chunk), decoded by the core.
+std::optional<TPicture8> DecodedPng16(TByteSource& bytes, const std::string& name) {
+    try {
+        const std::optional<TPng16Layout> layout = ReadPng16Layout(bytes);
+        if (!layout)
+            return std::nullopt;
+        CheckPicturePixelCount(layout->width, layout->height, bytes.Size(), name);
+        return InflatePng16(bytes, *layout);
+    } catch (const TPngFault& fault) {
+        FailPictureLoad(name, fault.what());
+    }
+}
+
 TPicture8 DecodeWithQt(TByteSource& bytes, const std::string& name) {
+    if (std::optional<TPicture8> png16 = DecodedPng16(bytes, name))
+        return std::move(*png16);
+    bytes.Seek(0);
     LiftDecoderAllocationLimit();
     TSourceDevice device(bytes);
     QImageReader reader(&device);
+    // The loader turns the picture as its EXIF orientation asks, the same in every front end.
+    reader.setAutoTransform(false);
     const QSize size = reader.size();
     if (!size.isValid())
         FailDecoding(name, reader, device);

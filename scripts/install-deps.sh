@@ -9,7 +9,7 @@ set -euo pipefail
 
 packages=(
   cmake make g++ pkg-config dpkg-dev help2man desktop-file-utils
-  qt6-base-dev qt6-image-formats-plugins libgl-dev
+  qt6-base-dev qt6-image-formats-plugins libgl-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-ezdxf admesh
   xvfb xauth fonts-dejavu-core

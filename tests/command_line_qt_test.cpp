@@ -1,10 +1,14 @@
 // The command line with Qt's picture readers and view writer beside it.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageWriter>
+#include <QTransform>
 #include <filesystem>
 
 #include "child_process.h"
+#include "picture_bytes.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -138,6 +142,93 @@ TEST_F(CommandLineTest, ParallelWorkersNeverRefuseEachOthersPictures) {
         const TProgramRun run = Run(arguments);
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.out, expected);
+    }
+}
+
+/// The stored picture as picture viewers show it for EXIF orientation `orientation`, turned by
+/// Qt's own rotations and mirrors.
+QImage TurnedByHand(const QImage& stored, int orientation) {
+    const auto rotated = [&](int degrees) {
+        return stored.transformed(QTransform().rotate(degrees));
+    };
+    switch (orientation) {
+        case 2:
+            return stored.mirrored(true, false);
+        case 3:
+            return rotated(180);
+        case 4:
+            return stored.mirrored(false, true);
+        case 5:
+            return rotated(90).mirrored(true, false);
+        case 6:
+            return rotated(90);
+        case 7:
+            return rotated(90).mirrored(false, true);
+        case 8:
+            return rotated(270);
+        default:
+            return stored;
+    }
+}
+
+/// The TIFF writer's name for an orientation.
+QImageIOHandler::Transformations TiffTransformation(int orientation) {
+    static const QImageIOHandler::Transformations kByOrientation[] = {
+        QImageIOHandler::TransformationNone,     QImageIOHandler::TransformationNone,
+        QImageIOHandler::TransformationMirror,   QImageIOHandler::TransformationRotate180,
+        QImageIOHandler::TransformationFlip,     QImageIOHandler::TransformationFlipAndRotate90,
+        QImageIOHandler::TransformationRotate90, QImageIOHandler::TransformationMirrorAndRotate90,
+        QImageIOHandler::TransformationRotate270};
+    return kByOrientation[orientation];
+}
+
+// A photo is drawn as picture viewers show it: each orientation gives the drawing of the
+// picture turned by hand, in every format that keeps one (and is not turned twice by Qt).
+TEST_F(CommandLineTest, PicturesAreDrawnUprightAsTheirExifOrientationSays) {
+    const fs::path folder = folder_.Path();
+    // Flat 8 x 8 grey blocks decode to the same levels in every JPEG decoder.
+    const std::string jpeg = test::ReadFile(RELIEFDXF_SOURCE_DIR "/tests/fixtures/grey-blocks.jpg");
+    QImage colours(7, 5, QImage::Format_RGB32);
+    for (int y = 0; y < colours.height(); ++y) {
+        for (int x = 0; x < colours.width(); ++x)
+            colours.setPixel(x, y, qRgb(x * 40, y * 60, 255 - x * y * 9));
+    }
+    const auto saved = [&](const char* format) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        colours.save(&buffer, format, 100);
+        return bytes.toStdString();
+    };
+    const struct {
+        const char* format;
+        std::string file;
+        QImage stored;
+    } formats[] = {
+        {"jpg", jpeg, QImage::fromData(QByteArray::fromStdString(jpeg))},
+        {"png", saved("PNG"), colours},
+        {"webp", saved("WEBP"), colours},
+        {"tif", "", colours},
+    };
+    for (const auto& format : formats) {
+        for (int orientation = 1; orientation <= 8; ++orientation) {
+            SCOPED_TRACE(testing::Message() << format.format << ", orientation " << orientation);
+            const fs::path photo = folder / (std::string("photo.") + format.format);
+            if (format.file.empty()) {
+                QImageWriter writer(QString::fromStdString(photo.string()), "TIFF");
+                writer.setTransformation(TiffTransformation(orientation));
+                ASSERT_TRUE(writer.write(format.stored));
+            } else {
+                test::WriteFile(photo,
+                                test::WithExif(format.file, test::OrientationBlock(orientation)));
+            }
+            ASSERT_TRUE(TurnedByHand(format.stored, orientation)
+                            .convertToFormat(QImage::Format_RGB888)
+                            .save(QString::fromStdString((folder / "turned.bmp").string()), "BMP"));
+            ASSERT_EQ(Run({"--quiet", "-o", "photo.dxf", photo.filename().string()}).exitCode, 0);
+            ASSERT_EQ(Run({"--quiet", "-o", "turned.dxf", "turned.bmp"}).exitCode, 0);
+            EXPECT_EQ(test::ReadFile(folder / "photo.dxf"), test::ReadFile(folder / "turned.dxf"));
+        }
     }
 }
 

@@ -5,9 +5,12 @@
 #include <functional>
 
 #include "errors.h"
+#include "picture_bytes.h"
 #include "picture_loader.h"
+#include "png16_decoder.h"
 #include "qt_picture_formats.h"
 #include "run_export.h"
+#include "sample_reduction.h"
 #include "test_support.h"
 
 namespace relief {
@@ -184,6 +187,126 @@ TEST(PictureFormatsTest, APictureRewrittenWhileReadIsRefused) {
                       "Cannot load picture '" + path.string() + "': it changed while it was read");
         }
     }
+}
+
+/// Samples of every size, differing in both bytes from pixel to pixel.
+QImage Deep(QImage::Format format) {
+    QImage image(9, 4, format);
+    std::uint32_t noise = 777;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            std::uint16_t s[4];
+            for (std::uint16_t& sample : s) {
+                noise = noise * 1103515245 + 12345;
+                sample = static_cast<std::uint16_t>(noise >> 12);
+            }
+            image.setPixelColor(x, y, QColor::fromRgba64(s[0], s[1], s[2], s[3]));
+        }
+    }
+    return image;
+}
+
+void ExpectReducedByTheRule(const TPicture8& picture, const QImage& samples) {
+    ASSERT_EQ(picture.Width(), samples.width());
+    ASSERT_EQ(picture.Height(), samples.height());
+    for (int y = 0; y < samples.height(); ++y) {
+        for (int x = 0; x < samples.width(); ++x) {
+            const QRgba64 s = samples.pixelColor(x, y).rgba64();
+            const TRgb expected = OverWhite16(s.red(), s.green(), s.blue(), s.alpha());
+            const TRgb read = picture.At(x, y);
+            ASSERT_TRUE(read.r == expected.r && read.g == expected.g && read.b == expected.b)
+                << "pixel " << x << "," << y;
+        }
+    }
+}
+
+// Qt reduces 16-bit samples its own way (and misread a 16-bit RGB PNG with a transparent
+// colour): every 16-bit picture is reduced by the one rule the page and Windows share.
+TEST(PictureFormatsTest, SixteenBitSamplesAreReducedByTheOneRule) {
+    TTempFolder folder;
+    const struct {
+        const char* format;
+        QImage::Format samples;
+    } written[] = {
+        {"PNG", QImage::Format_RGBA64},      {"PNG", QImage::Format_RGBX64},
+        {"PNG", QImage::Format_Grayscale16}, {"TIFF", QImage::Format_RGBA64},
+        {"TIFF", QImage::Format_RGBX64},     {"TIFF", QImage::Format_Grayscale16},
+    };
+    for (const auto& c : written) {
+        SCOPED_TRACE(testing::Message() << c.format << " of format " << c.samples);
+        const QImage image = Deep(c.samples);
+        const std::string path = (folder / "deep").string();
+        ASSERT_TRUE(image.save(QString::fromStdString(path), c.format));
+        ExpectReducedByTheRule(LoadPicture(path), image);
+    }
+
+    // What Qt cannot write, and misread: grey and alpha, a transparent colour.
+    const auto key = [](std::initializer_list<std::uint16_t> samples) {
+        std::string data;
+        for (const std::uint16_t s : samples)
+            data += {static_cast<char>(s >> 8), static_cast<char>(s & 0xff)};
+        return test::PngChunk("tRNS", data);
+    };
+    const struct {
+        const char* name;
+        test::TPng16 png;
+        std::vector<int> greys;  // the red, green and blue read, pixel after pixel
+    } built[] = {
+        {"grey and alpha",
+         {2, 1, 2, {0x1234, 0x8000, 0xfedc, 0xffff}, false, 0, ""},
+         {136, 136, 136, 254, 254, 254}},
+        {"grey, transparent colour",
+         {2, 1, 1, {0x1234, 0x1235}, false, 0, key({0x1234})},
+         {255, 255, 255, 18, 18, 18}},
+        {"RGB, transparent colour",
+         {2, 1, 3, {1, 0x9999, 3, 1, 0x9999, 4}, false, 0, key({1, 0x9999, 3})},
+         {255, 255, 255, 0, 153, 0}},
+    };
+    for (const auto& c : built) {
+        SCOPED_TRACE(c.name);
+        const TPicture8 picture = DecodePicture(test::Png16File(c.png), c.name);
+        std::vector<int> read;
+        for (int x = 0; x < picture.Width(); ++x)
+            read.insert(read.end(), {picture.At(x, 0).r, picture.At(x, 0).g, picture.At(x, 0).b});
+        EXPECT_EQ(read, c.greys);
+    }
+}
+
+// A 16-bit PNG's image data must be one whole, sound zlib stream holding every row, whatever
+// the sound chunks around it say.
+TEST(PictureFormatsTest, DamagedSixteenBitImageDataIsRefused) {
+    const test::TPng16 png{3, 2, 1, {1, 2, 3, 4, 5, 6}, false, 0, ""};
+    const std::string rows = test::Png16Rows(png);
+    const std::string stream = test::StoredZlib(rows);
+    const auto withImageData = [&](const std::string& data) {
+        std::string file = test::Png16File(png);
+        const std::size_t idat = 33;
+        const std::size_t length = file.size() - idat - 12 - 12;
+        return file.replace(idat, 12 + length, test::PngChunk("IDAT", data));
+    };
+    const std::string corrupt = "its compressed image data is corrupt or cut short";
+    const struct {
+        const char* name;
+        std::string data;
+        std::string reason;
+    } cases[] = {
+        {"not a zlib stream", "garbage" + stream, corrupt},
+        {"stream cut before its check sum", stream.substr(0, stream.size() - 4), corrupt},
+        {"wrong check sum", stream.substr(0, stream.size() - 1) + "\x01", corrupt},
+        {"bytes after the stream", stream + "xx", corrupt},
+        {"a row short", test::StoredZlib(rows.substr(0, rows.size() - 7)),
+         "its image data ends after 7 of the 14 bytes its rows take"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            DecodePicture(withImageData(c.data), "deep.png");
+            ADD_FAILURE() << "accepted";
+        } catch (const TFileError& error) {
+            EXPECT_EQ(std::string(error.what()), "Cannot load picture 'deep.png': " + c.reason);
+        }
+    }
+    EXPECT_EQ(DecodePicture(withImageData(stream), "deep.png").Width(), 3);
 }
 
 }  // namespace

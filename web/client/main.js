@@ -1,7 +1,7 @@
 // The page: the window's controls, read and filled as the window's handlers do, over a worker
 // that holds the picture. Each export runs in a worker of its own, ended by "Отмена".
 import { CoreWorker, Cancelled } from './core_worker.js';
-import { decodeWithBrowser, isKnownPictureFormat } from './browser_decoder.js';
+import { decodeWithBrowser, isKnownPictureFormat } from '../shared/browser_decoder.js';
 import { ReliefView } from './relief_view.js';
 import { decimalSeparator } from './separator.js';
 import { canStream, downloadBlob, drawingStream, removeOldScratchFiles } from './save_drawing.js';
@@ -151,7 +151,7 @@ async function openPicture(file) {
     if (!opened.ok && opened.other) {
       let decoded = null;
       try {
-        decoded = await decodeWithBrowser(file);
+        decoded = await decodeWithBrowser(file, opened.unturning);
       } catch {
         opened = await loader.call('pictureFailure', [file.name, await isKnownPictureFormat(file)]);
       }

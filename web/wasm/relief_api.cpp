@@ -19,6 +19,7 @@
 #include "errors.h"
 #include "heights.h"
 #include "matrix_sizing.h"
+#include "other_pictures.h"
 #include "output_name.h"
 #include "picture_loader.h"
 #include "relief_grid.h"
@@ -104,33 +105,36 @@ val Copy(const T* data, std::size_t count) {
     return val(emscripten::typed_memory_view(count, data)).call<val>("slice");
 }
 
-val Size(const TPicture8& shown) {
+}  // namespace
+
+val Opened(TPicture8 loaded) {
+    picture = std::move(loaded);
+    grid.reset();
     val result = Success();
-    result.set("width", shown.Width());
-    result.set("height", shown.Height());
+    result.set("width", picture->Width());
+    result.set("height", picture->Height());
     return result;
 }
 
-/// Opens the picture in `bytes` if it is a BMP; `other` says the browser must decode it.
+namespace {
+
+/// Opens the picture in `bytes` if it is a BMP; `other` says the browser must decode it (see
+/// OtherPicture).
 val OpenBmp(std::string bytes, std::string name) {
     try {
         UseOtherPictureFormats(RefuseOtherFormat);
-        TPicture8 loaded = DecodePicture(bytes, name);
-        picture = std::move(loaded);
-        grid.reset();
-        return Size(*picture);
-    } catch (const TOtherFormat&) {
-        val result = val::object();
-        result.set("ok", false);
-        result.set("other", true);
-        return result;
+        try {
+            return Opened(DecodePicture(bytes, name));
+        } catch (const TOtherFormat&) {
+            return OtherPicture(bytes, name);
+        }
     } catch (...) {
         return Failure(std::current_exception(), ".", "Рисунок " + name + " не открыт");
     }
 }
 
 /// Takes the picture the browser decoded, as red, green, blue and alpha bytes, transparency
-/// laid over white as the program's own readers lay it.
+/// laid over white as the program's own readers lay it, and turns it upright.
 val OpenRgba(std::string rgba, int width, int height) {
     try {
         TPicture8 loaded = TPicture8::ForOverwrite(width, height);
@@ -141,9 +145,7 @@ val OpenRgba(std::string rgba, int width, int height) {
                 row[x] = {OverWhite(in[0], in[3]), OverWhite(in[1], in[3]),
                           OverWhite(in[2], in[3])};
         }
-        picture = std::move(loaded);
-        grid.reset();
-        return Size(*picture);
+        return Opened(Upright(std::move(loaded)));
     } catch (...) {
         return Failure(std::current_exception(), ".", kCommandFailed);
     }
@@ -155,9 +157,7 @@ val OpenRgb(std::string rgb, int width, int height) {
         TPicture8 loaded = TPicture8::ForOverwrite(width, height);
         if (width > 0 && height > 0)
             std::memcpy(loaded.Row(0), rgb.data(), rgb.size());
-        picture = std::move(loaded);
-        grid.reset();
-        return Size(*picture);
+        return Opened(std::move(loaded));
     } catch (...) {
         return Failure(std::current_exception(), ".", kCommandFailed);
     }

@@ -2,6 +2,8 @@
 // export runs to its end once started; the page stops one by ending this worker.
 import loadRelief from '../wasm/reliefdxf.js';
 import '../shared/drawing_stream.js';
+import { openPng16 } from './png16.js';
+import { decodeWithBrowser, isKnownPictureFormat } from '../shared/browser_decoder.js';
 
 const core = loadRelief();
 
@@ -106,11 +108,26 @@ function progressReport(relief, id, separator) {
   };
 }
 
+function canDecodeHere() {
+  return typeof createImageBitmap === 'function' && typeof OffscreenCanvas === 'function';
+}
+
 // Every other call goes to the core as it stands.
 const calls = {
   async openFile(file) {
     const relief = await core;
-    return relief.openBmp(new Uint8Array(await file.arrayBuffer()), file.name);
+    const opened = relief.openBmp(new Uint8Array(await file.arrayBuffer()), file.name);
+    if (opened.png16) return openPng16(relief, file, opened.png16);
+    // Other formats are decoded here too, off the page's thread, where the browser lets a
+    // worker decode; elsewhere the page does it and hands the pixels back to this worker.
+    if (opened.ok || !opened.other || !canDecodeHere()) return opened;
+    let decoded;
+    try {
+      decoded = await decodeWithBrowser(file, opened.unturning);
+    } catch {
+      return relief.pictureFailure(file.name, await isKnownPictureFormat(file));
+    }
+    return relief.openRgba(decoded.rgba, decoded.width, decoded.height);
   },
   /// The picture as the page shows it: an ImageBitmap made here, so that a large picture costs
   /// the page's thread nothing; its bytes where this browser makes no bitmaps in a worker.

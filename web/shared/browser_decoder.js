@@ -1,5 +1,8 @@
 // Pictures the core does not read itself, decoded by the browser as the command line's readers
 // decode them: no colour management and no premultiplied alpha, so a PNG gives the same bytes.
+// Browsers turn a picture by its EXIF orientation, each by its own rules for which formats and
+// entries count: they are given the file with every orientation entry saying "as stored", and
+// the core turns the pixels as every front end does.
 
 /// Whether `file` starts as a PNG, JPEG, GIF, WebP or TIFF file does: one the browser fails to
 /// decode then has corrupt data rather than being no picture at all.
@@ -10,19 +13,31 @@ export async function isKnownPictureFormat(file) {
     (text.startsWith('RIFF') && text.slice(8, 12) === 'WEBP') || text.startsWith('II*\0') || text.startsWith('MM\0*');
 }
 
-/// The picture's red, green, blue and alpha bytes, row after row from the top; throws when
-/// the browser cannot decode it.
-export async function decodeWithBrowser(file) {
-  const bitmap = await createImageBitmap(file, {
+/// The picture's red, green, blue and alpha bytes as stored, row after row from the top;
+/// `unturning` are the core's patches ({at, bytes}) that keep the browser from turning it.
+/// Throws when the browser cannot decode it.
+export async function decodeWithBrowser(file, unturning = []) {
+  const bitmap = await createImageBitmap(patched(file, unturning), {
     colorSpaceConversion: 'none',
     premultiplyAlpha: 'none',
-    imageOrientation: 'none',
   });
   try {
     return { width: bitmap.width, height: bitmap.height, rgba: readBitmap(bitmap) };
   } finally {
     bitmap.close();
   }
+}
+
+/// The file with the patches' bytes in place of its own, the rest left where it lies.
+function patched(file, patches) {
+  const pieces = [];
+  let at = 0;
+  for (const patch of [...patches].sort((a, b) => a.at - b.at)) {
+    pieces.push(file.slice(at, patch.at), patch.bytes);
+    at = patch.at + patch.bytes.length;
+  }
+  pieces.push(file.slice(at));
+  return new Blob(pieces, { type: file.type });
 }
 
 /// A 2D canvas keeps its pixels premultiplied, which rounds partly transparent colours: they
