@@ -19,8 +19,10 @@ const kPictures = [
   ...[1, 2, 3, 4, 5, 6, 7, 8].map((orientation) => ({
     name: `JPEG, orientation ${orientation}`, file: 'photo.jpg', bytes: withOrientation(kBlocks, orientation),
   })),
+  // Its partly transparent pixels come out exact in Chromium only (see exports.test.js).
   ...[3, 6, 7].map((orientation) => ({
     name: `PNG with alpha, eXIf orientation ${orientation}`, file: 'sky.png', bytes: withOrientation(kSkyPng, orientation),
+    engines: ['chromium'],
   })),
   { name: '16-bit grey', file: 'deep.png', bytes: png16(31, 17, 1) },
   { name: '16-bit grey and alpha', file: 'deep.png', bytes: png16(31, 17, 2) },
@@ -56,7 +58,7 @@ forEachEngine((engine) => {
     assert.deepEqual(errors, [], 'errors thrown in the page');
   });
 
-  for (const picture of kPictures) {
+  for (const picture of kPictures.filter((each) => !each.engines || each.engines.includes(engine))) {
     test(picture.name, async () => {
       const file = path.join(work, picture.file);
       fs.writeFileSync(file, picture.bytes);
