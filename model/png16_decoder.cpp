@@ -15,8 +15,8 @@ constexpr std::int64_t kHeaderBytes = 13;
 constexpr std::int64_t kLargestSide = 0x7fffffff;
 constexpr std::size_t kPieceBytes = 1 << 16;
 
-[[noreturn]] void Fault(const std::string& reason) {
-    throw TPngFault(reason);
+[[noreturn]] void Fault(const std::string& reason, const std::string& russian) {
+    throw TPngFault(reason, russian);
 }
 
 std::uint32_t BigEndian(std::string_view bytes, std::size_t at, std::size_t count = 4) {
@@ -42,14 +42,17 @@ void CheckSum(TByteSource& file, const TChunk& chunk) {
             std::min<std::int64_t>(kPieceBytes, chunk.at + chunk.size - at));
         const std::string bytes = ReadAt(file, at, piece);
         if (bytes.size() != piece)
-            Fault("the file ends inside its " + chunk.type + " chunk");
+            Fault("the file ends inside its " + chunk.type + " chunk",
+                  "файл обрезан: он кончается внутри блока " + chunk.type);
         sum.Add(bytes);
         at += static_cast<std::int64_t>(piece);
     }
     const std::string stored = ReadAt(file, chunk.at + chunk.size, 4);
     if (stored.size() != 4 || BigEndian(stored, 0) != sum.Value()) {
         Fault("its " + chunk.type + " chunk at byte " + std::to_string(chunk.at - 8) +
-              " is damaged (its check sum is wrong)");
+                  " is damaged (its check sum is wrong)",
+              "данные повреждены: у блока " + chunk.type + " у байта " +
+                  std::to_string(chunk.at - 8) + " неверная контрольная сумма");
     }
 }
 
@@ -57,10 +60,12 @@ void CheckSum(TByteSource& file, const TChunk& chunk) {
 TChunk ChunkAt(TByteSource& file, std::int64_t at) {
     const std::string head = ReadAt(file, at, 8);
     if (head.size() < 8)
-        Fault("the file ends inside a chunk's header at byte " + std::to_string(at));
+        Fault("the file ends inside a chunk's header at byte " + std::to_string(at),
+              "файл обрезан: он кончается внутри заголовка блока у байта " + std::to_string(at));
     TChunk chunk{head.substr(4), at + 8, BigEndian(head, 0)};
     if (chunk.size > file.Size() - at - 12)
-        Fault("a chunk at byte " + std::to_string(at) + " runs past the end of the file");
+        Fault("a chunk at byte " + std::to_string(at) + " runs past the end of the file",
+              "блок у байта " + std::to_string(at) + " выходит за конец файла: файл обрезан");
     return chunk;
 }
 
@@ -144,10 +149,14 @@ std::optional<TPng16Layout> ReadPng16Layout(TByteSource& file) {
     const std::int64_t width = BigEndian(header, 0), height = BigEndian(header, 4);
     if (width == 0 || height == 0 || width > kLargestSide || height > kLargestSide) {
         Fault("its header gives a size of " + std::to_string(width) + " x " +
-              std::to_string(height) + " pixels");
+                  std::to_string(height) + " pixels",
+              "заголовок называет размер " + std::to_string(width) + " x " +
+                  std::to_string(height) + " пикселей");
     }
     if (header[10] != 0 || header[11] != 0 || (header[12] != 0 && header[12] != 1))
-        Fault("its header names a compression, filter or interlace method PNG does not have");
+        Fault("its header names a compression, filter or interlace method PNG does not have",
+              "заголовок называет способ сжатия, фильтрации или чередования строк, которого "
+              "в PNG нет");
     layout.width = static_cast<int>(width);
     layout.height = static_cast<int>(height);
     layout.channels = channels;
@@ -171,7 +180,7 @@ std::optional<TPng16Layout> ReadPng16Layout(TByteSource& file) {
         }
     }
     if (layout.imageData.empty())
-        Fault("it has no image data (IDAT chunk)");
+        Fault("it has no image data (IDAT chunk)", "в нём нет данных рисунка (блока IDAT)");
 
     for (const TPngPass& pass : PassesOf(layout))
         layout.inflatedBytes += std::int64_t{pass.rows} * (1 + RowBytes(layout, pass));
@@ -257,7 +266,9 @@ void TPng16Pixels::Unfilter() {
             return;
         default:
             Fault("a row of its image data names filter " + std::to_string(filter) +
-                  ", which PNG does not have");
+                      ", which PNG does not have",
+                  "данные повреждены: строка называет фильтр " + std::to_string(filter) +
+                      ", которого в PNG нет");
     }
 }
 
@@ -296,7 +307,9 @@ void TPng16Pixels::Place() {
 TPicture8 TPng16Pixels::Picture() {
     if (!complete_) {
         Fault("its image data ends after " + std::to_string(taken_) + " of the " +
-              std::to_string(layout_.inflatedBytes) + " bytes its rows take");
+                  std::to_string(layout_.inflatedBytes) + " bytes its rows take",
+              "файл обрезан: данные рисунка кончаются после " + std::to_string(taken_) + " из " +
+                  std::to_string(layout_.inflatedBytes) + " байт его строк");
     }
     return std::move(picture_);
 }

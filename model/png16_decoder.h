@@ -42,6 +42,8 @@ struct TPng16Layout {
 /// is damaged, unfinished or followed by other bytes.
 inline constexpr const char* kPng16CorruptData =
     "its compressed image data is corrupt or cut short";
+inline constexpr const char* kPng16CorruptDataRussian =
+    "сжатые данные рисунка повреждены или обрезаны";
 
 /// The layout of a PNG whose header says 16-bit grey, grey and alpha, RGB or RGBA samples;
 /// nothing for any other file. Throws TPngFault when such a PNG's header, tRNS or IDAT chunk

@@ -15,7 +15,8 @@ class TInflater {
   public:
     TInflater() {
         if (inflateInit(&stream_) != Z_OK)
-            throw TPngFault("zlib cannot start inflating its image data");
+            throw TPngFault("zlib cannot start inflating its image data",
+                            "zlib не может начать распаковку данных рисунка");
     }
     ~TInflater() { inflateEnd(&stream_); }
     TInflater(const TInflater&) = delete;
@@ -45,7 +46,9 @@ class TInflater {
     }
 
   private:
-    [[noreturn]] static void Corrupt() { throw TPngFault(kPng16CorruptData); }
+    [[noreturn]] static void Corrupt() {
+        throw TPngFault(kPng16CorruptData, kPng16CorruptDataRussian);
+    }
 
     z_stream stream_{};
     std::string out_ = std::string(kPieceBytes, '\0');
@@ -63,7 +66,8 @@ TPicture8 InflatePng16(TByteSource& file, const TPng16Layout& layout) {
                 std::min<std::int64_t>(kPieceBytes, range.at + range.size - at));
             std::string compressed = ReadAt(file, at, size);
             if (compressed.size() != size)
-                throw TPngFault("the file ends inside its image data");
+                throw TPngFault("the file ends inside its image data",
+                                "файл обрезан: он кончается внутри данных рисунка");
             inflater.Feed(compressed, pixels);
             at += static_cast<std::int64_t>(size);
         }

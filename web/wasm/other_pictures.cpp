@@ -52,7 +52,7 @@ val FinishPng16(bool sound) {
             if (png16Failure)
                 std::rethrow_exception(png16Failure);
             if (!sound)
-                throw TPngFault(kPng16CorruptData);
+                throw TPngFault(kPng16CorruptData, kPng16CorruptDataRussian);
             TPicture8 decoded = png16->Picture();
             png16.reset();
             return Opened(Upright(std::move(decoded)));
