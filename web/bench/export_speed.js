@@ -56,7 +56,7 @@ async function pageSeconds(page, picked) {
     await page.waitForWithin(900_000, () => window.reliefPage.lastExport && !window.reliefPage.busy);
     bytes = await page.evaluate(() => window.reliefPage.lastExport.bytes);
   } else {
-    const download = await page.tab.nextDownload(900_000);
+    const download = await page.nextDownload(900_000);
     bytes = fs.statSync(download.path).size;
     fs.rmSync(path.dirname(download.path), { recursive: true, force: true });
   }

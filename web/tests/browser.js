@@ -59,30 +59,24 @@ function expression(fn, args) {
   return `(${fn})(...${JSON.stringify(args)})`;
 }
 
-/// The next file that appears complete in `folder` (no partial sibling beside it, and for
-/// WebKit, which writes under the final name, no growth for a while), moved to a folder of its
-/// own (the caller removes it) so that the next download of the same name keeps its name.
-async function nextFileIn(folder, timeout, settle = 0) {
-  const partial = /\.(part|crdownload|download)$/;
+/// The download `expected` ({ name, bytes }) once it lies complete in `folder` under its name
+/// with all its bytes (Firefox and WebKit write some downloads under other names first, or
+/// under the final name as they go), moved to a folder of its own (the caller removes it) so
+/// that the next download of the same name keeps its name.
+async function nextFileIn(folder, timeout, expected) {
   const started = Date.now();
-  let last = { name: null, size: -1, since: 0 };
   for (;;) {
-    const names = fs.readdirSync(folder);
-    const writing = names.some((name) => partial.test(name));
-    const done = names.filter((name) => !partial.test(name) && !name.startsWith('.'));
-    let settled = !writing && done.length > 0;
-    if (settled && settle) {
-      const size = fs.statSync(path.join(folder, done[0])).size;
-      if (done[0] !== last.name || size !== last.size || size === 0) last = { name: done[0], size, since: Date.now() };
-      settled = Date.now() - last.since >= settle;
+    const file = path.join(folder, expected.name);
+    try {
+      if (fs.statSync(file).size === expected.bytes) {
+        const kept = fs.mkdtempSync(path.join(os.tmpdir(), 'reliefdxf-downloaded-'));
+        fs.renameSync(file, path.join(kept, expected.name));
+        return { name: expected.name, path: path.join(kept, expected.name) };
+      }
+    } catch {
+      // Not there yet, or renamed by the browser meanwhile.
     }
-    if (settled) {
-      const name = done[0];
-      const kept = fs.mkdtempSync(path.join(os.tmpdir(), 'reliefdxf-downloaded-'));
-      fs.renameSync(path.join(folder, name), path.join(kept, name));
-      return { name, path: path.join(kept, name) };
-    }
-    if (Date.now() - started > timeout) throw new Error(`no download in ${folder} within ${timeout} ms`);
+    if (Date.now() - started > timeout) throw new Error(`no download of ${expected.name} in ${folder} within ${timeout} ms`);
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
 }
@@ -115,6 +109,7 @@ const kLaunchers = {
         reload: () => page.reload(),
         evaluate: (fn, ...args) => page.evaluate(expression(fn, args)),
         screenshot: (file) => page.screenshot({ path: file }),
+        /// The next download; Playwright tells when it is complete, so `expected` is not needed.
         async nextDownload(timeout) {
           const started = Date.now();
           while (!downloaded.length) {
@@ -166,7 +161,7 @@ const kLaunchers = {
         reload: () => page.reload(),
         evaluate: (fn, ...args) => page.evaluate(expression(fn, args)),
         screenshot: (file) => page.screenshot({ path: file }),
-        nextDownload: (timeout) => nextFileIn(downloads, timeout),
+        nextDownload: (timeout, expected) => nextFileIn(downloads, timeout, expected),
       },
       close: () => browser.close(),
     };
@@ -214,7 +209,7 @@ const kLaunchers = {
         reload: () => driver.navigate().refresh(),
         evaluate,
         async screenshot(file) { fs.writeFileSync(file, Buffer.from(await driver.takeScreenshot(), 'base64')); },
-        nextDownload: (timeout) => nextFileIn(downloads, timeout, 1500),
+        nextDownload: (timeout, expected) => nextFileIn(downloads, timeout, expected),
       },
       async close() {
         await driver.quit().catch(() => {});

@@ -49,10 +49,9 @@ forEachEngine((engine) => {
       const peak = watchPeak(page.profile);
       const started = Date.now();
       await page.click('Button1');
-      const download = await page.tab.nextDownload(600_000);
+      const download = await page.nextDownload(900_000);
       const seconds = (Date.now() - started) / 1000;
       const peakBytes = peak.stop();
-      await page.idle();
       const size = fs.statSync(download.path).size;
       const digest = digestOf(download.path);
       fs.rmSync(path.dirname(download.path), { recursive: true, force: true });

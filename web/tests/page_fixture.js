@@ -157,12 +157,24 @@ class Page {
 
   /// Presses "Экспорт" and returns the downloaded drawing's name and bytes.
   async exportDownload(timeout = 60_000) {
+    await this.evaluate(() => { window.reliefPage.lastExport = null; });
     await this.click('Button1');
-    const download = await this.tab.nextDownload(timeout);
-    await this.waitForWithin(timeout, () => !window.reliefPage.busy);
+    const download = await this.nextDownload(timeout);
     const bytes = fs.readFileSync(download.path);
     fs.rmSync(path.dirname(download.path), { recursive: true, force: true });
     return { name: download.name, bytes };
+  }
+
+  /// The download of the export just started, once it is complete on disk.
+  async nextDownload(timeout = 60_000) {
+    await this.waitForWithin(timeout, () => !window.reliefPage.busy);
+    const expected = await this.evaluate(() => {
+      const written = window.reliefPage.lastExport;
+      window.reliefPage.lastExport = null;
+      return written && { name: written.name, bytes: written.bytes };
+    });
+    if (!expected) throw new Error('the export wrote nothing');
+    return this.tab.nextDownload(timeout, expected);
   }
 
   /// Moves the pointer to (x, y) of the element `id`, in its own pixels.
