@@ -198,7 +198,7 @@ const kLaunchers = {
       const answer = await driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
         Promise.resolve().then(() => ${expression(fn, args)}).then(
           (value) => done({ value: value === undefined ? null : value }),
-          (error) => done({ error: String(error && error.stack || error) }));`);
+          (error) => done({ error: String(error && error.message ? error.message + ' ' + error.stack : error) }));`);
       if (answer.error) throw new Error(answer.error);
       return answer.value;
     };
