@@ -171,7 +171,7 @@ async function openPicture(file) {
     pictureWorker.terminate(new Cancelled());
     pictureWorker = loader;
     Object.assign(doc, { name: file.name, width: opened.width, height: opened.height, grid });
-    showPicture(image);
+    await showPicture(image);
   } catch (error) {
     if (!(error instanceof Cancelled)) {
       loader.terminate(new Cancelled());
@@ -187,7 +187,9 @@ async function openPicture(file) {
 /// How Image1 is drawn: a bitmap handed over whole, or where the worker makes none, bytes.
 let imageContext = null;
 
-function showPicture(image) {
+/// The picture counts as open (and the buttons come back) only once the matrix boxes show its
+/// size: an export started in between would take the boxes' old texts.
+async function showPicture(image) {
   $('Edit1').value = doc.name;
   const canvas = $('Image1');
   canvas.width = Math.max(doc.width, 1);
@@ -200,13 +202,12 @@ function showPicture(image) {
     if (image) imageContext.putImageData(new ImageData(new Uint8ClampedArray(image.rgba.buffer), image.width, image.height), 0, 0);
   }
   $('Label2').textContent = `${doc.width}  x  ${doc.height}  pixel`;
-  ++window.reliefPage.openCount;
   $('ExportStatus').textContent = '';
   prepareExporter();
-  zoom_matr().then(() => {
-    view.setGrid(doc.grid);
-    refreshRelief();
-  });
+  await zoom_matr();
+  view.setGrid(doc.grid);
+  refreshRelief();
+  ++window.reliefPage.openCount;
 }
 
 // Matrix sizing --------------------------------------------------------------------------------
