@@ -136,6 +136,9 @@ const kLaunchers = {
       browser: 'firefox',
       executablePath: kFirefox,
       headless: true,
+      // Firefox's page stops answering for minutes while it takes a 1.6 GB stream into memory
+      // on a loaded machine: a call is given up only well past the test's own time limits.
+      protocolTimeout: 1_200_000,
       userDataDir: profile,
       defaultViewport: { width, height },
       extraPrefsFirefox: {
