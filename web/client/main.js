@@ -4,7 +4,9 @@ import { CoreWorker, Cancelled } from './core_worker.js';
 import { decodeWithBrowser, isKnownPictureFormat } from '../shared/browser_decoder.js';
 import { ReliefView } from './relief_view.js';
 import { decimalSeparator } from './separator.js';
-import { canStream, downloadBlob, drawingStream, removeOldScratchFiles } from './save_drawing.js';
+import {
+  canStream, downloadBlob, drawingStream, prefersScratch, removeOldScratchFiles, scratchDrawing,
+} from './save_drawing.js';
 import { kDownloadLimit } from '../shared/limits.js';
 
 const $ = (id) => document.getElementById(id);
@@ -378,9 +380,14 @@ async function Button1Click() {
         file = await pickFile(name);
         if (!file) return;
       }
-      stream = drawingStream(name, size.exact ? size.bytes : null);
-      // A worker started before the service worker took the page over streams nowhere.
-      if (!exporter.controlled) prepareExporter();
+      if (!file && prefersScratch()) {
+        await removeOldScratchFiles();
+        stream = scratchDrawing(name);
+      } else {
+        stream = drawingStream(name, size.exact ? size.bytes : null);
+        // A worker started before the service worker took the page over streams nowhere.
+        if (!exporter.controlled) prepareExporter();
+      }
     }
     const { worker, ready } = exporter;
     exporter = null;
@@ -395,7 +402,7 @@ async function Button1Click() {
     saved?.catch(() => {});
     const result = await worker.call('exportDrawing',
       [settings, settings.mesh, doc.name, stream ? stream.writer : null],
-      { onProgress: (p) => progress.advance(p) }, stream ? [stream.writer.port] : []);
+      { onProgress: (p) => progress.advance(p) }, stream?.writer.port ? [stream.writer.port] : []);
     if (!result.ok) {
       stream?.abort();
       progress.close();
@@ -404,6 +411,7 @@ async function Button1Click() {
     }
     const exported = performance.now();
     if (result.blob) downloadBlob(result.blob, result.name);
+    if (stream?.writer.scratch) await stream.downloadWritten();
     if (file) {
       progress.copying();
       await saved;
@@ -441,7 +449,7 @@ async function largeDrawingRefusal(bytes) {
   if (storage && storage.quota - storage.usage < bytes) {
     return pictureWorker.call('noRoomInStorage', [bytes, storage.quota - storage.usage, decimalSeparator()]);
   }
-  if (!canStream()) return pictureWorker.call('cannotStream', [bytes, decimalSeparator()]);
+  if (!canStream() && !prefersScratch()) return pictureWorker.call('cannotStream', [bytes, decimalSeparator()]);
   return null;
 }
 

@@ -1,12 +1,10 @@
 // Where a finished drawing goes: a small one downloads from memory under its usual name; a
 // large one streams, while the export writes it, through the page's service worker to a
-// download or to the file the user picked.
+// download or to the file the user picked; where a browser would take that stream into memory,
+// it is written to a scratch file of the browser's private storage and downloaded from there.
 import '../shared/drawing_stream.js';
 
-const { pageFolder, streamUrl } = self.drawingStream;
-// Drawings of an earlier version of the page went through a scratch folder of the browser's
-// private storage; one left by a closed tab is removed.
-const kOldScratchFolder = 'drawings-in-progress';
+const { pageFolder, streamUrl, kScratchFolder } = self.drawingStream;
 
 /// Downloads a drawing held in memory as `name`.
 export function downloadBlob(blob, name) {
@@ -23,6 +21,37 @@ export function downloadBlob(blob, name) {
 /// Whether this page can stream a drawing: only through its service worker.
 export function canStream() {
   return Boolean(navigator.serviceWorker?.controller);
+}
+
+// Firefox takes a service worker's response into memory as fast as it comes, whatever its
+// reader asks for (2 GB more for a 1.6 GB drawing, and a page that stops answering): no script
+// can see this, so the engine is named.
+const kBuffersStreams = /\bFirefox\//.test(navigator.userAgent);
+
+/// Whether a large drawing goes through a scratch file rather than a stream: where streams are
+/// taken into memory, or where there is no service worker to stream through.
+export function prefersScratch() {
+  // The file is written through a handle only workers are given: the page sees the storage.
+  const scratchWritable = typeof navigator.storage?.getDirectory === 'function';
+  return scratchWritable && (kBuffersStreams || !canStream());
+}
+
+/// A drawing written by the export's worker into a scratch file (`writer` tells it which),
+/// then downloaded from the disk as `name`.
+export function scratchDrawing(name) {
+  const file = `${Date.now().toString(36)}-${Math.random().toString(36).slice(2)}.part`;
+  return {
+    writer: { scratch: file },
+    /// Nothing is taken while the export writes.
+    async save() {},
+    /// Downloads the file the export has written.
+    async downloadWritten() {
+      const folder = await (await navigator.storage.getDirectory()).getDirectoryHandle(kScratchFolder);
+      downloadBlob(await (await folder.getFileHandle(file)).getFile(), name);
+    },
+    abort() {},
+    finish() {},
+  };
 }
 
 /// A drawing about to stream: `writer` ({ id, port }) for the export's worker, `save(file)`
@@ -68,11 +97,14 @@ export function drawingStream(name, bytes) {
   };
 }
 
-/// Removes the scratch files an earlier version of the page may have left.
+/// Removes the scratch files of drawings downloaded before: the download has long taken its
+/// bytes when the page is opened again or the next large drawing starts. A file still being
+/// written by another tab is held and stays.
 export async function removeOldScratchFiles() {
   if (!navigator.storage?.getDirectory) return;
   try {
-    await (await navigator.storage.getDirectory()).removeEntry(kOldScratchFolder, { recursive: true });
+    const folder = await (await navigator.storage.getDirectory()).getDirectoryHandle(kScratchFolder);
+    for await (const name of folder.keys()) await folder.removeEntry(name).catch(() => {});
   } catch {
     // None there, or the browser keeps no such storage here.
   }

@@ -28,5 +28,8 @@
     return { id, action, name: name ? decodeURIComponent(name) : '' };
   }
 
-  self.drawingStream = { kBlockBytes, kWindowBytes, pageFolder, streamUrl, streamRequest };
+  /// The folder of the browser's private storage that holds drawings written to a scratch file.
+  const kScratchFolder = 'drawings-in-progress';
+
+  self.drawingStream = { kBlockBytes, kWindowBytes, kScratchFolder, pageFolder, streamUrl, streamRequest };
 })();

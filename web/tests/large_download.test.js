@@ -1,6 +1,6 @@
-// A drawing larger than what a browser keeps of a download in memory (1.6 GB) streams to disk in
-// Firefox and Chromium with the command line's bytes, Chromium's processes staying far below the
-// drawing's size. The figures are printed as the test's diagnostics.
+// A drawing larger than what a browser keeps of a download in memory (1.6 GB) reaches the disk in
+// Firefox and Chromium with the command line's bytes, the browser's processes staying far below
+// the drawing's size. The figures are printed as the test's diagnostics.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -63,10 +63,8 @@ forEachEngine((engine) => {
       assert.equal(digest, expected.digest);
       assert.ok(size > 1.5e9, `${size} bytes`);
       // Far below the drawing: what the browser had with the picture open, and what the export's
-      // worker and the download's buffers take while it runs. Firefox 153 takes the stream of
-      // a service worker's response into memory as fast as it comes, whatever its reader asks
-      // for, and writes it to disk at its own pace: there the figure is only printed.
-      if (engine === 'chromium') assert.ok(peakBytes - before < size / 4, `${mb(peakBytes - before)} MB more while streaming`);
+      // worker and the download's buffers take while it runs (in Firefox, a scratch file's).
+      assert.ok(peakBytes - before < size / 4, `${mb(peakBytes - before)} MB more while streaming`);
       assert.deepEqual((await page.faults()).errors, []);
     } finally {
       await page.close();

@@ -108,6 +108,47 @@ function progressReport(relief, id, separator) {
   };
 }
 
+/// Bytes of a drawing written into a scratch file of the browser's private storage, from which
+/// the page downloads it: the drawing never sits whole in memory, and the disk paces the export.
+async function scratchSink(file) {
+  const root = await navigator.storage.getDirectory();
+  const folder = await root.getDirectoryHandle(self.drawingStream.kScratchFolder, { create: true });
+  const handle = await folder.getFileHandle(file, { create: true });
+  const access = await handle.createSyncAccessHandle();
+  access.truncate(0);
+  let at = 0;
+  let open = true;
+  const close = () => {
+    if (open) access.close();
+    open = false;
+  };
+  return {
+    write(view) {
+      try {
+        const written = access.write(view, { at });
+        at += written;
+        return written === view.length ? '' : 'нет места в хранилище браузера';
+      } catch (error) {
+        return String(error.message || error);
+      }
+    },
+    commit() {
+      try {
+        access.flush();
+        close();
+        return '';
+      } catch (error) {
+        return String(error.message || error);
+      }
+    },
+    discard() {
+      close();
+      folder.removeEntry(file).catch(() => {});
+    },
+    result() { return {}; },
+  };
+}
+
 function canDecodeHere() {
   return typeof createImageBitmap === 'function' && typeof OffscreenCanvas === 'function';
 }
@@ -137,10 +178,13 @@ const calls = {
     if (typeof createImageBitmap !== 'function') return { rgba, width, height };
     return { bitmap: await createImageBitmap(new ImageData(new Uint8ClampedArray(rgba.buffer), width, height)) };
   },
-  /// Exports with the settings into a Blob, or with `stream` ({ id, port }) into that stream.
+  /// Exports with the settings into a Blob, with `stream` ({ id, port }) into that stream, or
+  /// with `stream` ({ scratch }) into that scratch file.
   async exportDrawing(settings, mesh, pictureName, stream, id) {
     const relief = await core;
-    const sink = stream ? streamSink(stream.id, stream.port) : memorySink();
+    let sink = memorySink();
+    if (stream?.scratch) sink = await scratchSink(stream.scratch);
+    else if (stream) sink = streamSink(stream.id, stream.port);
     const result = relief.exportDrawing(settings, mesh, pictureName, sink,
       progressReport(relief, id, settings.separator));
     return result.ok ? { ...result, ...sink.result() } : result;
