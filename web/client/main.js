@@ -380,7 +380,7 @@ async function Button1Click() {
         file = await pickFile(name);
         if (!file) return;
       }
-      if (!file && prefersScratch()) {
+      if (!file && await prefersScratch()) {
         await removeOldScratchFiles();
         stream = scratchDrawing(name);
       } else {
@@ -449,7 +449,7 @@ async function largeDrawingRefusal(bytes) {
   if (storage && storage.quota - storage.usage < bytes) {
     return pictureWorker.call('noRoomInStorage', [bytes, storage.quota - storage.usage, decimalSeparator()]);
   }
-  if (!canStream() && !prefersScratch()) return pictureWorker.call('cannotStream', [bytes, decimalSeparator()]);
+  if (!canStream() && !await prefersScratch()) return pictureWorker.call('cannotStream', [bytes, decimalSeparator()]);
   return null;
 }
 

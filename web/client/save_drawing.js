@@ -29,11 +29,15 @@ export function canStream() {
 const kBuffersStreams = /\bFirefox\//.test(navigator.userAgent);
 
 /// Whether a large drawing goes through a scratch file rather than a stream: where streams are
-/// taken into memory, or where there is no service worker to stream through.
-export function prefersScratch() {
-  // The file is written through a handle only workers are given: the page sees the storage.
-  const scratchWritable = typeof navigator.storage?.getDirectory === 'function';
-  return scratchWritable && (kBuffersStreams || !canStream());
+/// taken into memory and the browser lets the page keep files (not in a private window).
+export async function prefersScratch() {
+  if (!kBuffersStreams) return false;
+  try {
+    await navigator.storage.getDirectory();
+    return true;
+  } catch {
+    return false;
+  }
 }
 
 /// A drawing written by the export's worker into a scratch file (`writer` tells it which),
