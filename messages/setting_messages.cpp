@@ -152,7 +152,7 @@ std::string PreviewHeightTip(int colorSum, TFixed4 maxDepth, bool convex,
     const double shown = std::round(drawn * 100) / 100 + 0.0;
     return std::string(
                "Высота отсчитана от верха рельефа: 0 — самое высокое место, ниже — "
-               "минус. У выпуклого рельефа верх — чёрный, у вогнутого — белый.\n"
+               "минус.\nВерх выпуклого рельефа — чёрный, вогнутого — белый.\n"
                "В чертеже этот цвет — на высоте ") +
            FormatGeneral(shown, separator) + " мм (белый там всегда на 0).";
 }

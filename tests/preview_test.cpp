@@ -83,7 +83,7 @@ TEST_F(PreviewTest, ShowsColourSumAndHeightOfThePixelUnderThePointer) {
         // makes of the colour.
         EXPECT_EQ(Find<QLabel>("Label12")->toolTip(),
                   QString("Высота отсчитана от верха рельефа: 0 — самое высокое место, ниже — "
-                          "минус. У выпуклого рельефа верх — чёрный, у вогнутого — белый.\nВ "
+                          "минус.\nВерх выпуклого рельефа — чёрный, вогнутого — белый.\nВ "
                           "чертеже этот цвет — на высоте %1 мм (белый там всегда на 0).")
                       .arg(t.drawn));
         EXPECT_EQ(PanelColor(), QColor(t.color.r, t.color.g, t.color.b));

@@ -15,6 +15,8 @@
 #include <QThread>
 #include <QWheelEvent>
 #include <array>
+#include <cstring>
+#include <limits>
 
 #include "form1_fixture.h"
 #include "relief_preview.h"
@@ -23,6 +25,20 @@
 
 namespace relief {
 namespace {
+
+/// The lowest Z of a binary STL file's vertices.
+float LowestZ(const std::string& stl) {
+    float lowest = std::numeric_limits<float>::infinity();
+    // After the 80-byte header and the count, 50 bytes a triangle: the normal, three vertices.
+    for (std::size_t at = 84; at + 50 <= stl.size(); at += 50) {
+        for (std::size_t vertex = 0; vertex < 3; ++vertex) {
+            float z;
+            std::memcpy(&z, stl.data() + at + 12 + vertex * 12 + 8, sizeof z);
+            lowest = std::min(lowest, z);
+        }
+    }
+    return lowest;
+}
 
 /// The window with a 32 x 32 picture of a black square on white opened.
 class ReliefViewTest : public test::Form1Test {
@@ -408,19 +424,25 @@ TEST_F(ReliefViewTest, TheMeshViewShowsItsStepAndBaseAndWhatTheExportWrites) {
         const char* base;
         const char* step;
         TMeshOptions options;
+        bool concave;
+        const char* heights;  // under the view: the relief's, and with a base, the solid's
+        float lowest;         // the solid's lowest Z in the file
     };
     const TCase cases[] = {
-        {"", "1", {1, std::nullopt}},
-        {"5", "1", {1, TFixed4{50000}}},
-        {"5", "4", {4, TFixed4{50000}}},
-        {"", "4", {4, std::nullopt}},
+        {"", "1", {1, std::nullopt}, false, "высоты 0 … 50 мм\n", 0},
+        {"5", "1", {1, TFixed4{50000}}, false, "высоты 0 … 50 мм, с основанием -5 … 50 мм\n", -5},
+        {"5", "4", {4, TFixed4{50000}}, true, "высоты -50 … 0 мм, с основанием -55 … 0 мм\n", -55},
+        {"", "4", {4, std::nullopt}, true, "высоты -50 … 0 мм\n", -50},
     };
     std::vector<QImage> frames;
     for (const TCase& row : cases) {
         SCOPED_TRACE(std::string(row.base) + " / " + row.step);
+        Find<QRadioButton>(row.concave ? "RadioButton1" : "RadioButton2")->click();
         Type("MeshBaseEdit", row.base);
         Type("MeshStepEdit", row.step);
         WaitUntilDrawn();
+        EXPECT_TRUE(Figures().startsWith(QString::fromUtf8("матрица 32 x 32 мм, ") + row.heights))
+            << Figures().toStdString();
         for (const QImage& other : frames)
             EXPECT_TRUE(View()->Frame() != other);
         frames.push_back(View()->Frame());
@@ -432,6 +454,7 @@ TEST_F(ReliefViewTest, TheMeshViewShowsItsStepAndBaseAndWhatTheExportWrites) {
         Click("Button1");
         EXPECT_EQ(static_cast<std::int64_t>(std::filesystem::file_size(folder_ / "square+.stl")),
                   StlFileBytes(triangles));
+        EXPECT_EQ(LowestZ(test::ReadFile(folder_ / "square+.stl")), row.lowest);
     }
 }
 
