@@ -52,7 +52,8 @@ TPictureGrid::TPictureGrid(const TReliefSettings& settings, std::int64_t width, 
                     Abs(scale_.ToExtended()) * static_cast<TExtended>(std::max(width, height)),
                     ".") +
                 " units from the origin: exact coordinates reach 1E11 at most",
-            {TSettingField::sfScale, TConversionProblem::cpOutOfRange, QuotedText(settings.scale)});
+            {TSettingField::sfScale, TConversionProblem::cpBeyondReach,
+             QuotedText(settings.scale)});
     }
 }
 
@@ -72,7 +73,7 @@ TGridProfiles::TGridProfiles(const TReliefSettings& settings, std::int64_t width
         throw TConversionError("The matrix height '" + QuotedText(settings.matrixHeight) +
                                    "' puts the last profile 1E11 units or more below the origin, "
                                    "beyond what exact coordinates reach",
-                               {TSettingField::sfMatrixHeight, TConversionProblem::cpOutOfRange,
+                               {TSettingField::sfMatrixHeight, TConversionProblem::cpBeyondReach,
                                 QuotedText(settings.matrixHeight)});
     }
 }

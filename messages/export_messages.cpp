@@ -41,8 +41,9 @@ std::string ExportProgressText(std::int64_t bytesWritten, std::optional<std::int
     return text;
 }
 
-std::string CancelledExportSummary(std::string_view fileName) {
-    return "Отменено: " + std::string(fileName) + " не записан";
+std::string CancelledExportSummary(std::string_view fileName, bool earlierKept) {
+    const std::string text = "Отменено: " + std::string(fileName) + " не записан";
+    return earlierKept ? text + ", прежний чертёж с этим именем сохранён" : text;
 }
 
 }  // namespace relief

@@ -23,7 +23,8 @@ std::string ExportProgressText(std::int64_t bytesWritten, std::optional<std::int
 /// The progress window's line while a picture is read.
 inline constexpr const char* kReadingPictureText = "Чтение рисунка...";
 
-/// The status line once the user cancelled the export to `fileName`.
-std::string CancelledExportSummary(std::string_view fileName);
+/// The status line once the user cancelled the export to `fileName`; `earlierKept`: a drawing of
+/// that name written before is still there, untouched.
+std::string CancelledExportSummary(std::string_view fileName, bool earlierKept = false);
 
 }  // namespace relief

@@ -1,5 +1,9 @@
 #include "setting_messages.h"
 
+#include <cmath>
+
+#include "heights.h"
+
 namespace relief {
 namespace {
 
@@ -15,6 +19,13 @@ std::string ExpectedNumber(std::string_view separator) {
         return "число с десятичной точкой, например 0.5";
     return "число с разделителем " + Quoted(separator) + ", например 0" + std::string(separator) +
            "5";
+}
+
+/// The largest number a box takes, by its size.
+const char* LargestNumber(TSettingField field) {
+    // A mesh step is a whole count; every other box holds ten-thousandths in 64 bits.
+    return field == TSettingField::sfMeshStep ? "9 223 372 036 854 775 807"
+                                              : "922 337 203 685 477 по модулю";
 }
 
 }  // namespace
@@ -51,8 +62,13 @@ std::string ConversionMessage(const TConversionFault& fault, std::string_view se
         case TConversionProblem::cpNotANumber:
             return where + " не число: " + text + ".\nОжидается " + ExpectedNumber(separator) + ".";
         case TConversionProblem::cpOutOfRange:
-            return where + " слишком большое по модулю число: " + text + ".\nОжидается " +
-                   ExpectedNumber(separator) + ".";
+            return where + " слишком большое по модулю число: " + text + ", а можно не больше " +
+                   LargestNumber(fault.field) + ".\nОжидается " + ExpectedNumber(separator) + ".";
+        case TConversionProblem::cpBeyondReach:
+            return where + " число " + text +
+                   " уводит точную геометрию за её предел: координаты чертежа должны быть меньше "
+                   "100 000 000 000 мм (10^11) по модулю.\nУменьшите «масштаб» или «у» "
+                   "габаритов матрицы.";
         case TConversionProblem::cpTooManyProfiles:
             return "Высота матрицы " + text +
                    " при таком шаге между строками дала бы больше 16 777 216 строк: экспорт "
@@ -112,6 +128,33 @@ std::string DrawingWarningText(TDrawingWarning warning) {
             return "чертёж будет пуст: ни один пиксель не темнее, чем «граница»";
     }
     return {};
+}
+
+std::string SettingNoteText(TSettingNote note) {
+    switch (note) {
+        case TSettingNote::snSunkRelief:
+            return "«МАХ глубина/высота» меньше нуля: рельеф утоплен, как вогнутый";
+        case TSettingNote::snRaisedRelief:
+            return "«МАХ глубина/высота» меньше нуля: рельеф поднят, как выпуклый";
+        case TSettingNote::snStepSign:
+            return "«шаг между строками» меньше нуля: профили как при шаге больше нуля";
+        case TSettingNote::snLargeDrawing:
+            return "чертёж огромен: введите ширину заготовки в «х» габаритов матрицы и нажмите "
+                   "Enter";
+    }
+    return {};
+}
+
+std::string PreviewHeightTip(int colorSum, TFixed4 maxDepth, bool convex,
+                             std::string_view separator) {
+    const double drawn = PixelHeight(colorSum, maxDepth, convex ? 1 : -1);
+    // Adding zero turns a negative zero into a plain one.
+    const double shown = std::round(drawn * 100) / 100 + 0.0;
+    return std::string(
+               "Высота отсчитана от верха рельефа: 0 — самое высокое место, ниже — "
+               "минус.\nВерх выпуклого рельефа — чёрный, вогнутого — белый.\n"
+               "В чертеже этот цвет — на высоте ") +
+           FormatGeneral(shown, separator) + " мм (белый там всегда на 0).";
 }
 
 }  // namespace relief

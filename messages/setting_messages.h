@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "errors.h"
+#include "numbers.h"
 
 namespace relief {
 
@@ -37,5 +39,33 @@ enum class TDrawingWarning {
 
 /// The warning as the line under the relief view says it.
 std::string DrawingWarningText(TDrawingWarning warning);
+
+/// What a setting the export takes without a word does to the drawing, or what would help.
+enum class TSettingNote {
+    snSunkRelief,    // a max depth below zero sinks a convex relief, as a concave one is
+    snRaisedRelief,  // a max depth below zero raises a concave relief, as a convex one is
+    snStepSign,      // a line step below zero is taken as the same step above zero
+    snLargeDrawing,  // a matrix past a metre or a drawing past kLargeDrawingBytes
+};
+
+/// A drawing this large most likely comes of a scale left at one millimetre a pixel.
+inline constexpr std::int64_t kLargeDrawingBytes = 100'000'000;
+inline constexpr double kLargeMatrixMillimetres = 1000;
+
+/// The note as the line under the relief view says it.
+std::string SettingNoteText(TSettingNote note);
+
+/// The box for the matrix width holds a number not applied yet: why it is marked.
+inline constexpr const char* kMatrixWidthNotApplied =
+    "Ширина не применена: нажмите Enter в этом поле, и масштаб пересчитается по ней.";
+
+/// The line under the relief view while the matrix width holds a number not applied yet.
+inline constexpr const char* kMatrixWidthNotAppliedLine =
+    "«х» габаритов матрицы не применено: нажмите в нём Enter";
+
+/// What the height preview's number for a colour sum is measured from, and the height the
+/// drawing gives that colour (numbers written with `separator`).
+std::string PreviewHeightTip(int colorSum, TFixed4 maxDepth, bool convex,
+                             std::string_view separator);
 
 }  // namespace relief

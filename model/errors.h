@@ -23,6 +23,7 @@ enum class TSettingField {
 enum class TConversionProblem {
     cpNotANumber,
     cpOutOfRange,
+    cpBeyondReach,      // the true geometry's coordinates would pass kGridReach
     cpTooManyProfiles,  // the matrix height with the line step: too long an export
     cpNotFinite,        // a coordinate that cannot be written
     cpNotAWholeStep,    // a mesh step that is not a whole number of at least 1

@@ -512,7 +512,10 @@ TEST_F(Form1Test, MessagesAreRussianNameTheirBoxAndSayWhatItExpects) {
          "1e300",
          "Button1",
          "RadioButton3",
-         scale + "В поле «масштаб» слишком большое по модулю число: «1e300»." + expectPoint,
+         scale +
+             "В поле «масштаб» слишком большое по модулю число: «1e300», а можно не больше "
+             "922 337 203 685 477 по модулю." +
+             expectPoint,
          {}},
         {"scale nan on Enter",
          QLocale::c(),

@@ -51,18 +51,24 @@ TEST_F(PreviewTest, ShowsColourSumAndHeightOfThePixelUnderThePointer) {
         bool concave;
         QLocale locale;
         const char* labels;  // Label12 to Label16
+        const char* drawn;   // the height the drawing gives the colour, as Label12's tip says
     };
     const QLocale c = QLocale::c();
     const QLocale russian(QLocale::Russian, QLocale::Russia);
     const TCase cases[] = {
-        {{255, 255, 255}, "50", false, c, "Высота:-50 мм|R=255|G=255|B=255|Сум=765"},
-        {{255, 255, 255}, "50", true, c, "Высота:0 мм|R=255|G=255|B=255|Сум=765"},
-        {{0, 0, 0}, "50", false, c, "Высота:0 мм|R=0|G=0|B=0|Сум=0"},
-        {{0, 0, 0}, "50", true, c, "Высота:-50 мм|R=0|G=0|B=0|Сум=0"},
-        {{128, 128, 127}, "50", false, c, "Высота:-25.03 мм|R=128|G=128|B=127|Сум=383"},
-        {{128, 128, 127}, "50", true, c, "Высота:-24.97 мм|R=128|G=128|B=127|Сум=383"},
-        {{10, 20, 30}, "50", false, c, "Высота:-3.92 мм|R=10|G=20|B=30|Сум=60"},
-        {{128, 128, 127}, "12,5", false, russian, "Высота:-6,26 мм|R=128|G=128|B=127|Сум=383"},
+        {{255, 255, 255}, "50", false, c, "Высота:-50 мм|R=255|G=255|B=255|Сум=765", "0"},
+        {{255, 255, 255}, "50", true, c, "Высота:0 мм|R=255|G=255|B=255|Сум=765", "0"},
+        {{0, 0, 0}, "50", false, c, "Высота:0 мм|R=0|G=0|B=0|Сум=0", "50"},
+        {{0, 0, 0}, "50", true, c, "Высота:-50 мм|R=0|G=0|B=0|Сум=0", "-50"},
+        {{128, 128, 127}, "50", false, c, "Высота:-25.03 мм|R=128|G=128|B=127|Сум=383", "24.97"},
+        {{128, 128, 127}, "50", true, c, "Высота:-24.97 мм|R=128|G=128|B=127|Сум=383", "-24.97"},
+        {{10, 20, 30}, "50", false, c, "Высота:-3.92 мм|R=10|G=20|B=30|Сум=60", "46.08"},
+        {{128, 128, 127},
+         "12,5",
+         false,
+         russian,
+         "Высота:-6,26 мм|R=128|G=128|B=127|Сум=383",
+         "6,24"},
     };
     SwitchOn();
     for (const TCase& t : cases) {
@@ -73,6 +79,13 @@ TEST_F(PreviewTest, ShowsColourSumAndHeightOfThePixelUnderThePointer) {
         sampler_.color = t.color;
         Tick();
         EXPECT_EQ(Labels().join('|'), t.labels);
+        // The number is measured from the relief's top; the tip says so, and what the drawing
+        // makes of the colour.
+        EXPECT_EQ(Find<QLabel>("Label12")->toolTip(),
+                  QString("Высота отсчитана от верха рельефа: 0 — самое высокое место, ниже — "
+                          "минус.\nВерх выпуклого рельефа — чёрный, вогнутого — белый.\nВ "
+                          "чертеже этот цвет — на высоте %1 мм (белый там всегда на 0).")
+                      .arg(t.drawn));
         EXPECT_EQ(PanelColor(), QColor(t.color.r, t.color.g, t.color.b));
     }
     EXPECT_EQ(sampler_.asked.size(), std::size(cases));
@@ -114,7 +127,7 @@ TEST_F(PreviewTest, ABadMaxDepthIsShownInThePreviewWithoutABox) {
         const char* maxDepth;  // typed key by key, as a user clears the box and types anew
         TRgb color;
         const char* height;
-        const char* tip;
+        const char* tip;  // none: what the height is measured from
     };
     const TStep steps[] = {
         {"",
@@ -122,13 +135,13 @@ TEST_F(PreviewTest, ABadMaxDepthIsShownInThePreviewWithoutABox) {
          "Высота: глубина?",
          "В поле «МАХ глубина/высота» не число: «».\nОжидается число с десятичной точкой, "
          "например 0.5."},
-        {"4", {0, 0, 0}, "Высота:0 мм", ""},
+        {"4", {0, 0, 0}, "Высота:0 мм", nullptr},
         {"4x",
          {0, 0, 0},
          "Высота: глубина?",
          "В поле «МАХ глубина/высота» не число: «4x».\nОжидается число с десятичной точкой, "
          "например 0.5."},
-        {"40", {255, 255, 255}, "Высота:-40 мм", ""},
+        {"40", {255, 255, 255}, "Высота:-40 мм", nullptr},
     };
     for (const TStep& step : steps) {
         SCOPED_TRACE(step.maxDepth);
@@ -137,7 +150,12 @@ TEST_F(PreviewTest, ABadMaxDepthIsShownInThePreviewWithoutABox) {
         sampler_.color = step.color;
         Tick(20);
         EXPECT_EQ(Shown("Label12"), step.height);
-        EXPECT_EQ(Find<QLabel>("Label12")->toolTip(), QString::fromUtf8(step.tip));
+        const QString tip = Find<QLabel>("Label12")->toolTip();
+        if (step.tip) {
+            EXPECT_EQ(tip, QString::fromUtf8(step.tip));
+        } else {
+            EXPECT_TRUE(tip.startsWith("Высота отсчитана от верха рельефа")) << tip.toStdString();
+        }
         EXPECT_EQ(Shown("Label16"), QString("Сум=%1").arg(ColorSum(step.color)));
         EXPECT_EQ(PanelColor(), QColor(step.color.r, step.color.g, step.color.b));
     }

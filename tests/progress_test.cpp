@@ -38,9 +38,16 @@ TEST_F(ProgressTest, CancelledExportLeavesThePreviousDrawingAndNoOtherFile) {
         Click("Button1");
         EXPECT_EQ(ReadFile(folder_ / "picture+.dxf"), "OLD");
         EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"picture+.dxf", "picture.bmp"}));
-        EXPECT_EQ(Find<QLabel>("ExportStatus")->text(), "Отменено: picture+.dxf не записан");
+        EXPECT_EQ(Find<QLabel>("ExportStatus")->text(),
+                  "Отменено: picture+.dxf не записан, прежний чертёж с этим именем сохранён");
     }
-    EXPECT_EQ(dialogs_.progressTitles, QStringList({"Экспорт", "Экспорт", "Экспорт"}));
+    // With no earlier drawing there is nothing kept to speak of.
+    fs::remove(folder_ / "picture+.dxf");
+    dialogs_.progressPercents.clear();
+    Click("Button1");
+    EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"picture.bmp"}));
+    EXPECT_EQ(Find<QLabel>("ExportStatus")->text(), "Отменено: picture+.dxf не записан");
+    EXPECT_EQ(dialogs_.progressTitles, QStringList({"Экспорт", "Экспорт", "Экспорт", "Экспорт"}));
     EXPECT_TRUE(dialogs_.messages.isEmpty());
     EXPECT_TRUE(dialogs_.errorReports.isEmpty());
 }

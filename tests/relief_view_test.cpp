@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFontInfo>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStackedWidget>
@@ -13,6 +15,8 @@
 #include <QThread>
 #include <QWheelEvent>
 #include <array>
+#include <cstring>
+#include <limits>
 
 #include "form1_fixture.h"
 #include "relief_preview.h"
@@ -21,6 +25,20 @@
 
 namespace relief {
 namespace {
+
+/// The lowest Z of a binary STL file's vertices.
+float LowestZ(const std::string& stl) {
+    float lowest = std::numeric_limits<float>::infinity();
+    // After the 80-byte header and the count, 50 bytes a triangle: the normal, three vertices.
+    for (std::size_t at = 84; at + 50 <= stl.size(); at += 50) {
+        for (std::size_t vertex = 0; vertex < 3; ++vertex) {
+            float z;
+            std::memcpy(&z, stl.data() + at + 12 + vertex * 12 + 8, sizeof z);
+            lowest = std::min(lowest, z);
+        }
+    }
+    return lowest;
+}
 
 /// The window with a 32 x 32 picture of a black square on white opened.
 class ReliefViewTest : public test::Form1Test {
@@ -355,7 +373,7 @@ TEST_F(ReliefViewTest, APinkBoxSaysWhatTheExportWouldSay) {
          "Edit4",
          "1e9",
          {"Edit4", "Edit6"},
-         "«шаг между строками», «у» габаритов матрицы"},
+         "«у» габаритов матрицы, «шаг между строками»"},
         {c, "RadioButton4", "Edit7", "x", {"Edit7"}, "«граница»"},
         {c, "MeshRadioButton", "MeshBaseEdit", "1e300", {"MeshBaseEdit"}, "«основание»"},
         {ru, "MeshRadioButton", "MeshStepEdit", "0", {"MeshStepEdit"}, "«шаг сетки»"},
@@ -406,19 +424,25 @@ TEST_F(ReliefViewTest, TheMeshViewShowsItsStepAndBaseAndWhatTheExportWrites) {
         const char* base;
         const char* step;
         TMeshOptions options;
+        bool concave;
+        const char* heights;  // under the view: the relief's, and with a base, the solid's
+        float lowest;         // the solid's lowest Z in the file
     };
     const TCase cases[] = {
-        {"", "1", {1, std::nullopt}},
-        {"5", "1", {1, TFixed4{50000}}},
-        {"5", "4", {4, TFixed4{50000}}},
-        {"", "4", {4, std::nullopt}},
+        {"", "1", {1, std::nullopt}, false, "высоты 0 … 50 мм\n", 0},
+        {"5", "1", {1, TFixed4{50000}}, false, "высоты 0 … 50 мм, с основанием -5 … 50 мм\n", -5},
+        {"5", "4", {4, TFixed4{50000}}, true, "высоты -50 … 0 мм, с основанием -55 … 0 мм\n", -55},
+        {"", "4", {4, std::nullopt}, true, "высоты -50 … 0 мм\n", -50},
     };
     std::vector<QImage> frames;
     for (const TCase& row : cases) {
         SCOPED_TRACE(std::string(row.base) + " / " + row.step);
+        Find<QRadioButton>(row.concave ? "RadioButton1" : "RadioButton2")->click();
         Type("MeshBaseEdit", row.base);
         Type("MeshStepEdit", row.step);
         WaitUntilDrawn();
+        EXPECT_TRUE(Figures().startsWith(QString::fromUtf8("матрица 32 x 32 мм, ") + row.heights))
+            << Figures().toStdString();
         for (const QImage& other : frames)
             EXPECT_TRUE(View()->Frame() != other);
         frames.push_back(View()->Frame());
@@ -430,6 +454,7 @@ TEST_F(ReliefViewTest, TheMeshViewShowsItsStepAndBaseAndWhatTheExportWrites) {
         Click("Button1");
         EXPECT_EQ(static_cast<std::int64_t>(std::filesystem::file_size(folder_ / "square+.stl")),
                   StlFileBytes(triangles));
+        EXPECT_EQ(LowestZ(test::ReadFile(folder_ / "square+.stl")), row.lowest);
     }
 }
 
@@ -490,6 +515,134 @@ TEST_F(ReliefViewTest, WarnsWhenTheDrawingWillBeEmptyOrTurned) {
     }
 }
 
+TEST_F(ReliefViewTest, SaysWhatTypedValuesTakenWithoutAWordMakeOfTheDrawing) {
+    struct TCase {
+        const char* mode;
+        bool concave;
+        std::vector<std::pair<const char*, const char*>> typed;  // box, text
+        const char* first;  // how the first line under the view starts; none: not checked
+        const char* last;   // the last line; none: the export's figures
+    };
+    const char* const kLarge =
+        "чертёж огромен: введите ширину заготовки в «х» габаритов матрицы и нажмите Enter";
+    const TCase cases[] = {
+        {"RadioButton3",
+         false,
+         {{"Edit2", "-50"}},
+         "матрица 32 x 32 мм, высоты -50 … 0 мм",
+         "«МАХ глубина/высота» меньше нуля: рельеф утоплен, как вогнутый"},
+        {"RadioButton4",
+         true,
+         {{"Edit2", "-50"}},
+         "матрица 32 x 32 мм, высоты 0 … 50 мм",
+         "«МАХ глубина/высота» меньше нуля: рельеф поднят, как выпуклый"},
+        {"RadioButton5", false, {{"Edit2", "-50"}}, nullptr, nullptr},  // flat points
+        {"RadioButton3",
+         false,
+         {{"Edit6", "-2"}},
+         nullptr,
+         "«шаг между строками» меньше нуля: профили как при шаге больше нуля"},
+        // The boxes' signs as typed; the warning says what the drawing makes of them.
+        {"RadioButton3",
+         false,
+         {{"Edit5", "-1"}},
+         "матрица -32 x 32 мм",
+         "«масштаб» меньше нуля: чертёж зеркальный, профили кроме первого — вне рисунка, "
+         "плоские"},
+        {"RadioButton3",
+         false,
+         {{"Edit4", "-7500"}},
+         "матрица 32 x -7500 мм",
+         "чертёж будет пуст: «у» габаритов матрицы меньше нуля"},
+        {"RadioButton4",
+         false,
+         {{"Edit5", "-0.5"}},
+         "матрица -16 x -16 мм",
+         "«масштаб» меньше нуля: чертёж будет повёрнут на 180°"},
+        // Past a metre of matrix, or 100 MB of drawing: the stock's width helps.
+        {"RadioButton4", false, {{"Edit5", "31.25"}}, "матрица 1000 x 1000 мм", nullptr},
+        {"RadioButton4", false, {{"Edit5", "31.2501"}}, nullptr, kLarge},
+        {"MeshRadioButton",
+         false,
+         {{"Edit5", "-40"}},
+         nullptr,
+         "«масштаб» меньше нуля: чертёж будет повёрнут на 180°; чертёж огромен: введите ширину "
+         "заготовки в «х» габаритов матрицы и нажмите Enter"},
+        {"RadioButton3", false, {{"Edit4", "60"}, {"Edit6", "0.0001"}}, nullptr, kLarge},
+    };
+    ShowRelief();
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(std::string(row.mode) + " " + row.typed.front().first + " " +
+                     row.typed.front().second);
+        Find<QRadioButton>(row.mode)->click();
+        Find<QRadioButton>(row.concave ? "RadioButton1" : "RadioButton2")->click();
+        std::vector<QString> before;
+        for (const auto& [box, text] : row.typed) {
+            before.push_back(TextOf(box));
+            Type(box, QString::fromUtf8(text));
+        }
+        WaitUntilDrawn();
+        EXPECT_TRUE(MarkedBoxes().isEmpty());
+        if (row.first) {
+            EXPECT_TRUE(Figures().startsWith(QString::fromUtf8(row.first)))
+                << Figures().toStdString();
+        }
+        const QString last = Figures().section('\n', -1);
+        if (row.last) {
+            EXPECT_EQ(last, QString::fromUtf8(row.last));
+        } else {
+            EXPECT_TRUE(last.startsWith("экспорт: ")) << last.toStdString();
+        }
+        for (std::size_t i = row.typed.size(); i-- > 0;)
+            Type(row.typed[i].first, before[i]);
+    }
+}
+
+TEST_F(ReliefViewTest, AMatrixWidthTypedWithoutEnterIsMarkedNotApplied) {
+    auto tip = [this] { return TipOf("Edit3"); };
+    // Marked whichever view is shown: the width is not applied either way.
+    Type("Edit3", "100");
+    EXPECT_TRUE(Marked("Edit3"));
+    EXPECT_EQ(tip(),
+              "Ширина не применена: нажмите Enter в этом поле, и масштаб пересчитается по "
+              "ней.");
+    ShowRelief();
+    const QString notApplied = "«х» габаритов матрицы не применено: нажмите в нём Enter";
+    EXPECT_EQ(Figures().section('\n', -1), notApplied);
+
+    Type("Edit3", "abc");
+    WaitUntilDrawn();
+    EXPECT_TRUE(Marked("Edit3"));
+    EXPECT_EQ(tip(),
+              "В поле «х» габаритов матрицы не число: «abc».\nОжидается число с десятичной "
+              "точкой, например 0.5.");
+    EXPECT_EQ(Figures().section('\n', -1), "не применено, исправьте: «х» габаритов матрицы");
+    // Named from the top of the window down, whatever order the export reads them in.
+    Type("Edit6", "0");
+    Type("Edit2", "x");
+    WaitUntilDrawn();
+    EXPECT_EQ(Figures().section('\n', -1),
+              "не применено, исправьте: «МАХ глубина/высота», «х» габаритов матрицы, «шаг между "
+              "строками»");
+    Type("Edit6", "1");
+    Type("Edit2", "50");
+    Type("Edit3", "100");
+    WaitUntilDrawn();
+    EXPECT_EQ(Figures().section('\n', -1), notApplied);
+
+    QTest::keyClick(Edit("Edit3"), Qt::Key_Return);
+    WaitUntilDrawn();
+    EXPECT_EQ(TextOf("Edit5"), "3.125");
+    EXPECT_FALSE(Marked("Edit3"));
+    EXPECT_TRUE(Figures().startsWith("матрица 100 x 100 мм")) << Figures().toStdString();
+    EXPECT_TRUE(MarkedBoxes().isEmpty());
+    // Typing back what is applied takes the mark off.
+    Type("Edit3", "7");
+    EXPECT_TRUE(Marked("Edit3"));
+    Type("Edit3", "100");
+    EXPECT_FALSE(Marked("Edit3"));
+}
+
 TEST_F(ReliefViewTest, HeightsCanBeExaggeratedWithoutChangingTheExport) {
     auto* choice = Find<QComboBox>("HeightExaggeration");
     QStringList choices;
@@ -498,40 +651,78 @@ TEST_F(ReliefViewTest, HeightsCanBeExaggeratedWithoutChangingTheExport) {
     EXPECT_EQ(choices, QStringList({"×1", "×2", "×5", "×10", "авто"}));
     EXPECT_EQ(choice->currentText(), "×1");
 
-    const QImage plain = ShowRelief();
-    Click("Button1");
-    const std::string drawing = test::ReadFile(folder_ / "square+.dxf");
+    ShowRelief();
     struct TCase {
         const char* choice;
-        const char* shown;  // after the heights under the view
+        const char* maxDepth;
+        const char* heights;  // under the view
+        const char* shown;    // after them; none: drawn as written
     };
-    // The 32 mm square spans 50 mm of heights: automatic draws them 3.2 mm high.
-    const TCase cases[] = {{"×5", ", в рельефе ×5"}, {"авто", ", в рельефе ×0.064"}};
+    // The 32 mm square spanning 50 mm of heights is deep enough as it is; spanning 1 mm,
+    // automatic draws it 3.2 mm high.
+    const TCase cases[] = {{"×5", "50", "0 … 50", ", в рельефе ×5"},
+                           {"авто", "50", "0 … 50", ""},
+                           {"авто", "1", "0 … 1", ", в рельефе ×3.2"},
+                           {"авто", "0.2", "0 … 0.2", ", в рельефе ×16"}};
     for (const TCase& row : cases) {
-        SCOPED_TRACE(row.choice);
+        SCOPED_TRACE(std::string(row.choice) + " at " + row.maxDepth);
+        ChooseExaggeration("×1");
+        Type("Edit2", row.maxDepth);
+        WaitUntilDrawn();
+        const QImage plain = View()->Frame();
+        Click("Button1");
+        const std::string drawing = test::ReadFile(folder_ / "square+.dxf");
+
         ChooseExaggeration(QString::fromUtf8(row.choice));
-        EXPECT_TRUE(View()->Frame() != plain);
-        EXPECT_TRUE(Figures().startsWith(QString::fromUtf8("матрица 32 x 32 мм, высоты 0 … 50 мм") +
-                                         QString::fromUtf8(row.shown) + "\n"))
+        EXPECT_EQ(View()->Frame() != plain, *row.shown != 0);
+        EXPECT_TRUE(Figures().startsWith(QString::fromUtf8("матрица 32 x 32 мм, высоты ") +
+                                         row.heights + " мм" + QString::fromUtf8(row.shown) + "\n"))
             << Figures().toStdString();
         Click("Button1");
         EXPECT_EQ(test::ReadFile(folder_ / "square+.dxf"), drawing);
     }
-    ChooseExaggeration("×1");
-    EXPECT_TRUE(View()->Frame() == plain);
 }
 
-TEST_F(ReliefViewTest, TheFiguresFitUnderTheViewAndNeverResizeTheWindow) {
+/// Lays the application out in another font for as long as it lives.
+class TApplicationFont {
+  public:
+    explicit TApplicationFont(const char* family) : saved_(QApplication::font()) {
+        QFont font = saved_;
+        font.setFamily(QString::fromLatin1(family));
+        QApplication::setFont(font);
+    }
+    ~TApplicationFont() { QApplication::setFont(saved_); }
+    TApplicationFont(const TApplicationFont&) = delete;
+    TApplicationFont& operator=(const TApplicationFont&) = delete;
+
+  private:
+    QFont saved_;
+};
+
+/// The window built in the font of the parameter: the font is set before the window exists.
+class ReliefViewFontTest : private TApplicationFont,
+                           public ReliefViewTest,
+                           public testing::WithParamInterface<const char*> {
+  protected:
+    ReliefViewFontTest() : TApplicationFont(GetParam()) {}
+};
+
+TEST_P(ReliefViewFontTest, TheFiguresFitUnderTheViewAndNeverResizeTheWindow) {
+    if (QFontInfo(form_.font()).family() != QString::fromLatin1(GetParam()))
+        GTEST_SKIP() << GetParam() << " is not installed";
     const QSize size = form_.size();
     ShowRelief();
     auto* figures = Find<QLabel>("ReliefFigures");
     const QRect room = figures->contentsRect();
-    // The longest texts it shows: thousands of profiles thinned, an exaggeration and a warning
-    // over two lines, or two boxes named at fault; in the true geometry, extents of many digits.
+    // The longest texts it shows: thousands of profiles thinned, an exaggeration and warnings
+    // over two lines, or boxes named at fault; in the true geometry, extents of many digits.
+    // Boxes turning pink and back must not change the size either.
     const std::pair<const char*, const char*> steps[] = {
-        {"Edit6", "0.0001"}, {"Edit5", "-1"}, {"Edit5", "-0.1234"}, {"Edit4", "1e9"},
-        {"Edit4", "32"},     {"Edit6", "1"},  {"Edit5", "1"}};
-    ChooseExaggeration("авто");
+        {"Edit6", "0.0001"}, {"Edit5", "-1"},      {"Edit5", "-0.1234"}, {"Edit4", "1e9"},
+        {"Edit4", "32"},     {"Edit6", "-0.0001"}, {"Edit2", "-50"},     {"Edit5", "-40"},
+        {"Edit3", "abc"},    {"Edit2", "abc"},     {"Edit3", "500"},     {"Edit2", "50"},
+        {"Edit3", "32"},     {"Edit6", "1"},       {"Edit5", "1"}};
+    ChooseExaggeration("×10");
     for (const bool trueGeometry : {false, true}) {
         UseTrueGeometry(trueGeometry);
         for (const auto& [box, text] : steps) {
@@ -545,6 +736,12 @@ TEST_F(ReliefViewTest, TheFiguresFitUnderTheViewAndNeverResizeTheWindow) {
         }
     }
 }
+
+// Noto Sans is the default sans-serif wherever it is installed; its boxes are taller.
+INSTANTIATE_TEST_SUITE_P(Fonts, ReliefViewFontTest, testing::Values("DejaVu Sans", "Noto Sans"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param).substr(0, 4);
+                         });
 
 }  // namespace
 }  // namespace relief

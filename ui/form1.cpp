@@ -166,6 +166,7 @@ void TForm1::ConnectReliefView() {
         },
         {{TSettingField::sfMaxDepth, ui_->Edit2},
          {TSettingField::sfScale, ui_->Edit5},
+         {TSettingField::sfMatrixWidth, ui_->Edit3},
          {TSettingField::sfMatrixHeight, ui_->Edit4},
          {TSettingField::sfLineStep, ui_->Edit6},
          {TSettingField::sfThreshold, ui_->Edit7},
@@ -274,7 +275,8 @@ void TForm1::Button1Click() {
                               output.toStdString(), TemplatePath(), &task, &drawings);
             }
         } catch (const TExportCancelled&) {
-            ShowStatus(CancelledExportSummary(fileName), output);
+            // Drawings replace their file only once complete, so one there now is the earlier.
+            ShowStatus(CancelledExportSummary(fileName, QFileInfo::exists(output)), output);
             throw;
         }
         ShowStatus(ExportSummary(fileName, result.entities,
@@ -402,6 +404,7 @@ void TForm1::zoom_matr() {
     if (!width)
         return;
     ShowNumber(ui_->Edit3, Text(*width));
+    reliefPreview_->MatrixWidthApplied(ui_->Edit3->text());
     if (const auto height = MatrixSide(document_.Picture->Height(), scale, separator)) {
         ShowNumber(ui_->Edit4, Text(*height));
     }
@@ -524,10 +527,11 @@ void TForm1::Timer1Timer() {
         ui_->Label12->setToolTip(Text(ConversionMessage(error.Fault(), separator)));
         return;
     }
-    const double height = PreviewHeight(sum, maxDepth, ui_->RadioButton2->isChecked());
+    const bool convex = ui_->RadioButton2->isChecked();
+    const double height = PreviewHeight(sum, maxDepth, convex);
     ui_->Label12->setText(
         QStringLiteral("Высота:%1 мм").arg(Text(FormatGeneral(height, separator))));
-    ui_->Label12->setToolTip(QString());
+    ui_->Label12->setToolTip(Text(PreviewHeightTip(sum, maxDepth, convex, separator)));
 }
 
 }  // namespace relief::ui

@@ -56,6 +56,12 @@ class TReliefPreview : public QObject {
     void SettingsChanged();
     /// True while a grid, a frame or the export's figures are still being made.
     bool Busy() const;
+    /// The matrix width the window has just shown in its box: what an Enter there last applied.
+    /// Any other text in the box is marked as not applied.
+    void MatrixWidthApplied(const QString& text);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void GridBuilt(std::shared_ptr<const TReliefGrid> grid, std::uint64_t generation);
@@ -63,10 +69,19 @@ class TReliefPreview : public QObject {
     /// Counts what the export of `settings` would write, on the picture's thread; a request
     /// made while one is counted replaces any other waiting.
     void Measure(TReliefSettings settings);
-    void Measured(const std::string& text, const std::optional<TDrawingBox>& box,
-                  std::uint64_t generation);
+    void Measured(const std::string& text, std::optional<std::int64_t> bytes,
+                  const std::optional<TDrawingBox>& box, std::uint64_t generation);
+    /// Marks the boxes of `problems`, and the matrix width's box while its text is not applied.
     void MarkBoxes(const std::vector<TViewProblem>& problems);
+    /// Whether the matrix width's text is applied, and if not, a problem of it; a number not
+    /// applied yet has no error.
+    std::optional<TViewProblem> UnappliedMatrixWidth() const;
+    /// The line naming the boxes not applied, from the top of the window down.
+    QString UnappliedLine() const;
     void ShowFigures();
+    /// Of `notes`, those that fit on the last line under the lines `above`, as that line; the
+    /// label's tip holds them all when some do not fit.
+    QStringList FittingNotes(const QString& above, const QStringList& notes);
     void StopPictureWork();
 
     TReliefView& view_;
@@ -81,12 +96,14 @@ class TReliefPreview : public QObject {
     std::shared_ptr<const TReliefGrid> grid_;
     std::optional<TViewSettings> drawn_;  // the last settings the export could use
     std::vector<TViewProblem> problems_;
+    QString appliedWidth_;
     bool active_ = false;
     bool building_ = false;
     bool measuring_ = false;
     std::optional<TReliefSettings> measureWaiting_;
     std::string exportFigures_;
-    std::optional<TDrawingBox> drawingBox_;  // the true geometry's extents, counted for drawn_
+    std::optional<std::int64_t> exportBytes_;  // of exportFigures_, when it counted them
+    std::optional<TDrawingBox> drawingBox_;    // the true geometry's extents, counted for drawn_
     // Counts pictures: work finished for an earlier one is dropped.
     std::uint64_t generation_ = 0;
     std::atomic<bool> stop_{false};

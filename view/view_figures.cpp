@@ -63,6 +63,17 @@ TDrawingBox ViewBox(const TReliefGrid& grid, const TViewSettings& settings) {
     return box;
 }
 
+/// The heights an STL solid spans, from its flat bottom under the lowest height any colour
+/// gives to the highest.
+std::string SolidHeights(const TViewSettings& settings, std::string_view separator) {
+    const double black = PixelHeight(0, settings.maxDepth, settings.reliefSign);
+    const double white = PixelHeight(kWhiteSum, settings.maxDepth, settings.reliefSign);
+    // In the single precision the file holds it in.
+    const float bottom =
+        static_cast<float>(std::min(black, white) - settings.mesh->base->ToDouble());
+    return Short(bottom, separator) + " … " + Short(std::max(black, white), separator) + " мм";
+}
+
 }  // namespace
 
 std::string ReliefFigures(const TReliefGrid& grid, const TViewSettings& settings,
@@ -75,10 +86,13 @@ std::string ReliefFigures(const TReliefGrid& grid, const TViewSettings& settings
         text =
             ExtentFigures(box && !settings.mesh ? *box : ViewBox(grid, settings), flat, separator);
     } else {
-        const double width = std::fabs(ScaledCoordinate(settings.scale, grid.PictureWidth()));
-        const double height =
-            lines ? frame.lastProfile
-                  : std::fabs(ScaledCoordinate(settings.scale, grid.PictureHeight()));
+        // Signed as the boxes are: a negative scale or matrix height shows as typed, and the
+        // warning under it says what the drawing makes of it.
+        const double width = ScaledCoordinate(settings.scale, grid.PictureWidth());
+        const bool noProfiles = lines && settings.matrixHeight.Compare(0.0) < 0;
+        const double height = noProfiles ? static_cast<double>(settings.matrixHeight.ToLongDouble())
+                              : lines    ? frame.lastProfile
+                                         : ScaledCoordinate(settings.scale, grid.PictureHeight());
         text = "матрица " + Short(width, separator) + " x " + Short(height, separator) + " мм";
         if (flat) {
             text += ", точки плоские";
@@ -90,6 +104,8 @@ std::string ReliefFigures(const TReliefGrid& grid, const TViewSettings& settings
                     Short(std::max(darkest, white), separator) + " мм";
         }
     }
+    if (settings.mesh && settings.mesh->base)
+        text += ", с основанием " + SolidHeights(settings, separator);
     if (!flat && settings.exaggeration != 1)
         text += ", в рельефе ×" + FormatGeneral(settings.exaggeration, separator);
     if (lines) {
@@ -121,7 +137,8 @@ double AutoExaggeration(const TReliefGrid& grid, const TViewSettings& settings) 
         ScaledCoordinate(settings.scale, std::max(grid.PictureWidth(), grid.PictureHeight())));
     if (!(span > 0) || !(side > 0))
         return 1;
-    const double exact = kShareOfLongerSide * side / span;
+    // Deep reliefs are drawn as they are: only flat ones are worth exaggerating.
+    const double exact = std::max(1.0, kShareOfLongerSide * side / span);
     // Two significant digits: the figure shown is the one used.
     const double unit = std::pow(10.0, std::floor(std::log10(exact)) - 1);
     return std::round(exact / unit) * unit;

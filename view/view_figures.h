@@ -17,13 +17,14 @@ namespace relief {
 /// are and every how many the view draws (the separator: the user's). In the true geometry,
 /// where the drawing lies and the heights it spans: `box`, the drawing's extents as the
 /// export's count found them, or while there is none (and for a mesh) the picture's corners,
-/// or its profiles', and the heights of its darkest and lightest pixels.
+/// or its profiles', and the heights of its darkest and lightest pixels. An STL solid's base
+/// adds the heights from its bottom up.
 std::string ReliefFigures(const TReliefGrid& grid, const TViewSettings& settings,
                           const TReliefFrame& frame, std::string_view separator,
                           const TDrawingBox* box = nullptr);
 
 /// The exaggeration that draws the heights the relief spans as a tenth of its longer side, to
-/// two significant digits; 1 for a flat relief.
+/// two significant digits, when that is more than 1; otherwise (and for a flat relief) 1.
 double AutoExaggeration(const TReliefGrid& grid, const TViewSettings& settings);
 
 /// What the export would write: its entities and its size in bytes, "не более" when the

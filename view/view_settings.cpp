@@ -1,5 +1,6 @@
 #include "view_settings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -69,6 +70,7 @@ void ReadGridProfiles(const TReliefSettings& settings, int pictureWidth, int pic
         if (step.IsZero())
             throw TProgramMessage(kLineStepMessage);
         view.lineStep = std::fabs(step.ToDouble());
+        view.lineStepBelowZero = step.count < 0;
     });
     problems.Convert(TSettingField::sfMatrixHeight, [&] {
         ParseFixed4(TSettingField::sfMatrixHeight, settings.matrixHeight, separator);
@@ -125,6 +127,7 @@ TViewReading ReadViewSettings(const TReliefSettings& settings, int pictureWidth,
             const TFixed4 step =
                 ParseFixed4(TSettingField::sfLineStep, settings.lineStep, separator);
             view.lineStep = CheckedLineStep(step, settings);
+            view.lineStepBelowZero = step.count < 0;
             CheckProfileCount(view.lineStep, settings, pictureWidth);
         });
         // A step the matrix height makes too small for y to grow is the height's fault as much.
@@ -215,6 +218,23 @@ std::vector<TDrawingWarning> DrawingWarnings(const TViewSettings& settings, int 
             break;
     }
     return warnings;
+}
+
+std::vector<TSettingNote> SettingNotes(const TViewSettings& settings, int pictureWidth,
+                                       int pictureHeight,
+                                       std::optional<std::int64_t> drawingBytes) {
+    std::vector<TSettingNote> notes;
+    // The black-and-white points lie flat whatever the depth.
+    if (settings.mode != TExportMode::emThresholdPoints && settings.maxDepth.count < 0)
+        notes.push_back(settings.reliefSign > 0 ? TSettingNote::snSunkRelief
+                                                : TSettingNote::snRaisedRelief);
+    if (settings.mode == TExportMode::emLineProfiles && settings.lineStepBelowZero)
+        notes.push_back(TSettingNote::snStepSign);
+    const double scale = std::fabs(settings.scale.ToDouble());
+    const bool wideMatrix = scale * std::max(pictureWidth, pictureHeight) > kLargeMatrixMillimetres;
+    if (wideMatrix || (drawingBytes && *drawingBytes > kLargeDrawingBytes))
+        notes.push_back(TSettingNote::snLargeDrawing);
+    return notes;
 }
 
 }  // namespace relief

@@ -31,9 +31,10 @@ struct TViewSettings {
     TFixed4 maxDepth;
     int reliefSign = 1;
     TFixed4 scale;
-    double lineStep = 1;         // lines: its absolute value
-    TReal64 matrixHeight;        // lines: where the profiles stop
-    std::int64_t threshold = 0;  // bw: a point for each colour sum below it
+    double lineStep = 1;             // lines: its absolute value
+    bool lineStepBelowZero = false;  // lines: as typed
+    TReal64 matrixHeight;            // lines: where the profiles stop
+    std::int64_t threshold = 0;      // bw: a point for each colour sum below it
     /// An STL mesh of the point export's surface, with its own step and base.
     std::optional<TMeshOptions> mesh;
     /// The true geometry's corners, from the origin, with no paper beyond the picture; none
@@ -73,5 +74,10 @@ TViewReading ReadMeshViewSettings(const TReliefSettings& settings, const TMeshTe
 
 /// What is doubtful about settings the export takes, given the picture's darkest colour sum.
 std::vector<TDrawingWarning> DrawingWarnings(const TViewSettings& settings, int darkestSum);
+
+/// What settings the export takes without a word do to the drawing of a width x height picture,
+/// and whether it is so large (`drawingBytes`, once counted) that a stock's width would help.
+std::vector<TSettingNote> SettingNotes(const TViewSettings& settings, int pictureWidth,
+                                       int pictureHeight, std::optional<std::int64_t> drawingBytes);
 
 }  // namespace relief

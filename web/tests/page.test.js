@@ -179,6 +179,29 @@ forEachEngine((engine) => {
       await waitForFigures(page, 'экспорт: 1203 LINE');
     });
 
+    test('automatic heights raise a flat relief only, and an STL base shows the solid', async () => {
+      const { page } = session;
+      await page.setChecked('ReliefViewButton', true);
+      // 10 mm deep on a 64 mm matrix is drawn as it is; 1 mm deep, ten times a tenth of it.
+      const exaggerate = (value) => page.evaluate((value) => {
+        const choice = document.getElementById('HeightExaggeration');
+        choice.value = value;
+        choice.dispatchEvent(new Event('change', { bubbles: true }));
+      }, value);
+      await page.fill('Edit2', '10');
+      await exaggerate('');
+      await waitForFigures(page, 'экспорт: 1203 LINE');
+      assert.match(await page.text('ReliefFigures'), /^матрица 64 x 48 мм, высоты 0 … 10 мм\n/);
+      await page.fill('Edit2', '1');
+      await waitForFigures(page, 'высоты 0 … 1 мм, в рельефе ×6,4');
+      await exaggerate('1');
+      await page.setControls({ Edit2: '10', RadioButton1: true, MeshRadioButton: true,
+        MeshBaseEdit: '5' });
+      await waitForFigures(page, 'матрица 64 x 48 мм, высоты -10 … 0 мм, с основанием -15 … 0 мм');
+      await page.setControls({ MeshBaseEdit: '', RadioButton3: true, RadioButton2: true });
+      await waitForFigures(page, 'экспорт: 1203 LINE');
+    });
+
     test('a depth that does not convert marks its box, keeps the last view and its size', async () => {
       const { page } = session;
       await page.setChecked('ReliefViewButton', true);

@@ -114,7 +114,7 @@ val PreviewText(int colorSum, std::string maxDepth, bool convex, std::string sep
     val result = val::object();
     if (number["ok"].as<bool>()) {
         result.set("text", "Высота:" + number["height"].as<std::string>() + " мм");
-        result.set("tooltip", std::string());
+        result.set("tooltip", number["tip"]);
     } else {
         // Said in place, without a box: the user is most likely typing a new depth.
         result.set("text", std::string(kHeightWithoutDepth));

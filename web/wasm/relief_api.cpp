@@ -505,6 +505,7 @@ val PreviewNumber(int colorSum, std::string maxDepth, bool convex, std::string s
         const TFixed4 depth = ParseFixed4(TSettingField::sfMaxDepth, maxDepth, separator);
         val result = Success();
         result.set("height", FormatGeneral(PreviewHeight(colorSum, depth, convex), separator));
+        result.set("tip", PreviewHeightTip(colorSum, depth, convex, separator));
         return result;
     } catch (...) {
         return Failure(std::current_exception(), separator, kCommandFailed);
