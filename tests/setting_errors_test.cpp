@@ -95,14 +95,16 @@ class SettingErrorsTest : public testing::Test {
   protected:
     void Row(const std::string& key, const TReliefSettings& settings, const TPicture8& picture) {
         const fs::path output = folder_ / ("out" + std::to_string(rows_.size()) + ".dxf");
-        std::string line = key + " | export " + Outcome([&] {
-            const TExportResult r = RunExport(settings, picture, picture.Width(), picture.Height(),
-                                              output.string(), (folder_ / "or.dxf").string());
-            return "ok " + std::to_string(r.entities) + " " + std::to_string(r.bytes);
-        });
+        std::string line =
+            key + " | export " + Outcome([&] {
+                const TExportResult r =
+                    RunExport(test::PlanOf(settings, picture), picture, picture.Width(),
+                              picture.Height(), output.string(), (folder_ / "or.dxf").string());
+                return "ok " + std::to_string(r.entities) + " " + std::to_string(r.bytes);
+            });
         if (line.find("export ok") == std::string::npos && fs::exists(output))
             line += " (left a file)";
-        line += " | view " + ViewOutcome(ReadViewSettings(settings, picture.Width(), picture.Height()));
+        line += " | view " + ViewOutcome(ReadViewSettings(test::PlanOf(settings, picture)));
         rows_.push_back(line);
     }
 
@@ -112,11 +114,12 @@ class SettingErrorsTest : public testing::Test {
         std::string line = key + " | mesh " + Outcome([&] {
             const TMeshOptions options{ParseMeshStep(texts.step),
                                        ParseMeshBase(texts.base, settings.decimalSeparator)};
-            const TExportResult r = RunMeshExport(settings, options, picture, output.string());
+            const TExportResult r =
+                RunMeshExport(test::PlanOf(settings, picture), options, picture, output.string());
             return "ok " + std::to_string(r.entities) + " " + std::to_string(r.bytes);
         });
-        line += " | view " + ViewOutcome(ReadMeshViewSettings(settings, texts, picture.Width(),
-                                                               picture.Height()));
+        line +=
+            " | view " + ViewOutcome(ReadMeshViewSettings(test::PlanOf(settings, picture), texts));
         rows_.push_back(line);
     }
 
