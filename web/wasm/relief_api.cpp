@@ -284,8 +284,9 @@ TMeshOptions MeshOptionsFrom(const val& from, const std::string& separator) {
 /// `exaggeration` null: the view picks one.
 val ReadView(val from) {
     const TReliefSettings settings = SettingsFrom(from);
-    const TReliefPlan plan =
-        ReadReliefPlan(settings, picture ? picture->Width() : 0, picture ? picture->Height() : 0);
+    const int width = picture ? picture->Width() : 0;
+    const int height = picture ? picture->Height() : 0;
+    const TReliefPlan plan = ReadReliefPlan(settings, width, height);
     const TViewReading reading =
         from["mesh"].as<bool>()
             ? ReadMeshViewSettings(plan, {Text(from, "meshStep"), Text(from, "meshBase")})
