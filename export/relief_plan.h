@@ -65,8 +65,10 @@ struct TReliefPlan {
     /// geometry, the grid).
     std::exception_ptr meshFault;
     /// Every box the export of the mode reads that it could not use, in the order it reads
-    /// them, also those it would not reach past an earlier error or without a profile: what
-    /// a front end marks. A step the matrix height makes too small is both boxes' fault.
+    /// them, also those it would not reach past an earlier error: what a front end marks. The
+    /// default geometry's lines mark the scale and depth even when no profile needs them; the
+    /// true geometry's, the depth only when there is a profile or no grid to count them on. A
+    /// step the matrix height makes too small is both boxes' fault.
     std::vector<TPlanProblem> problems;
 
     /// Throws the export's first error when the export meets it at `stage`.
