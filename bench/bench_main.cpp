@@ -217,14 +217,15 @@ void TimeExports(const TOptions& options, const TPicture8& picture, bool untilOn
                                        .threshold = "766",
                                        .mode = mode.mode};
         std::int64_t bytes = 0;  // known after the first export, which comes first
-        const TTimed exportRun{[&] {
-                                   RunExport(settings, picture, picture.Width(), picture.Height(),
-                                             output.string(), RELIEFDXF_TEMPLATE);
-                               },
-                               [&] {
-                                   bytes = static_cast<std::int64_t>(fs::file_size(output));
-                                   fs::remove(output);
-                               }};
+        const TTimed exportRun{
+            [&] {
+                RunExport(ReadReliefPlan(settings, picture.Width(), picture.Height()), picture,
+                          picture.Width(), picture.Height(), output.string(), RELIEFDXF_TEMPLATE);
+            },
+            [&] {
+                bytes = static_cast<std::int64_t>(fs::file_size(output));
+                fs::remove(output);
+            }};
         const TTimed plainRun{[&] { WritePlainFile(plain, bytes); }, [&] { fs::remove(plain); }};
         PrintRow(mode.name, bytes, MeasurePairs(repeat, exportRun, plainRun, untilOnDisk));
     }

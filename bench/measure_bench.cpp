@@ -21,9 +21,10 @@ void MeasureMode(benchmark::State& state, TExportMode mode, const char* step) {
     settings.matrixHeight = "3000";
     settings.threshold = "750";  // bw counts the darker pixels one by one
     const TPicture8& picture = Picture();
+    const TReliefPlan plan = ReadReliefPlan(settings, picture.Width(), picture.Height());
     std::int64_t bytes = 0;
     for (auto _ : state) {
-        bytes = MeasureDrawing(settings, picture, picture.Width(), picture.Height(), 0).bytes;
+        bytes = MeasureDrawing(plan, picture, picture.Width(), picture.Height(), 0).bytes;
         benchmark::DoNotOptimize(bytes);
     }
     state.counters["GB"] = static_cast<double>(bytes) / 1e9;

@@ -24,7 +24,11 @@ void TimeMeshExports(const fs::path& folder, const TPicture8& picture, int repea
     std::int64_t bytes = 0;  // known after the first export of each case, which comes first
     const TTimed plainRun{[&] { WritePlainFile(plain, bytes); }, [&] { fs::remove(plain); }};
     for (const TMeshCase& c : cases) {
-        const TTimed exportRun{[&] { RunMeshExport({}, c.options, picture, output.string()); },
+        const TTimed exportRun{[&] {
+                                   RunMeshExport(
+                                       ReadReliefPlan({}, picture.Width(), picture.Height()),
+                                       c.options, picture, output.string());
+                               },
                                [&] {
                                    bytes = static_cast<std::int64_t>(fs::file_size(output));
                                    fs::remove(output);

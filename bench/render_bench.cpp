@@ -76,7 +76,7 @@ void TimeRendering(const TPicture8& picture, int repeat) {
             const TReliefSettings settings{.matrixHeight = std::to_string(picture.Height()),
                                            .mode = mode.mode};
             const TViewReading reading =
-                ReadViewSettings(settings, picture.Width(), picture.Height());
+                ReadViewSettings(ReadReliefPlan(settings, picture.Width(), picture.Height()));
             // Kept from frame to frame, as the window keeps them.
             TRenderBuffers buffers;
             const double seconds = MedianSeconds(repeat, [&] {

@@ -18,11 +18,11 @@ namespace {
 std::atomic<TViewRenderer> viewRenderer{nullptr};
 
 std::string RenderView(const TRenderRequest& render, const std::string& path,
-                       const TPicture8& picture, const TReliefSettings& settings) {
+                       const TPicture8& picture, const TReliefPlan& plan) {
     const TViewRenderer renderer = viewRenderer.load();
     if (!renderer)
         throw std::runtime_error("this build of the program cannot write --render views");
-    return renderer(render, path, picture, settings);
+    return renderer(render, path, picture, plan);
 }
 
 /// The settings as the window holds them after opening the picture, typing a matrix width
@@ -89,12 +89,11 @@ const char* WarningText(TDrawingWarning warning) {
     return "";
 }
 
-/// What is doubtful about the drawing `output` of `entities` written with `settings`, as the
+/// What is doubtful about the drawing `output` of `entities` written with `plan`, as the
 /// window's relief view warns of it.
-std::vector<std::string> DrawingWarningLines(const std::string& output,
-                                             const TReliefSettings& settings,
-                                             const TPicture8& picture, std::int64_t entities) {
-    const TViewReading reading = ReadViewSettings(settings, picture.Width(), picture.Height());
+std::vector<std::string> DrawingWarningLines(const std::string& output, const TReliefPlan& plan,
+                                             std::int64_t entities) {
+    const TViewReading reading = ReadViewSettings(plan);
     if (!reading.settings)
         return {};
     // No point written means no pixel, the white border's included, was darker than the
@@ -131,28 +130,29 @@ TConversionOutcome ConvertPicture(const TCliRequest& request, const std::string&
         // A drawing can start while the picture's lower rows are still being decoded.
         const TArrivingPicture arriving(picturePath);
         const TPicture8& picture = arriving.Picture();
-        const TReliefSettings settings = SizedSettings(request, picture);
+        const TReliefPlan plan =
+            ReadReliefPlan(SizedSettings(request, picture), picture.Width(), picture.Height());
         std::string viewReport;
         if (request.render) {
             viewReport = RenderView(*request.render, RenderPathFor(request, picturePath),
-                                    arriving.Whole(), settings);
+                                    arriving.Whole(), plan);
             if (!writesOutput)
                 return {kExitSuccess, viewReport};
             viewReport = "; " + viewReport;
         }
         if (request.meshPath) {
             const TExportResult result =
-                RunMeshExport(settings, request.mesh, arriving.Whole(), output, progress, drawings);
+                RunMeshExport(plan, request.mesh, arriving.Whole(), output, progress, drawings);
             return {kExitSuccess,
                     output + ": " + std::to_string(result.entities) + " triangles" + viewReport};
         }
         const TExportResult result =
-            RunExport(settings, picture, picture.Width(), picture.Height(), output,
+            RunExport(plan, picture, picture.Width(), picture.Height(), output,
                       request.templatePath.value_or(defaultTemplate), progress, drawings,
                       &arriving.Arrival());
         return {kExitSuccess,
                 output + ": " + std::to_string(result.entities) + " entities" + viewReport,
-                DrawingWarningLines(output, settings, picture, result.entities)};
+                DrawingWarningLines(output, plan, result.entities)};
     } catch (const TProgramMessage& message) {
         if (const TConversionError* cause = message.Cause())
             return {kExitProgramMessage, message.what() + std::string("\n") + NamingOption(*cause)};

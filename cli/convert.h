@@ -7,6 +7,7 @@
 #include "export_files.h"
 #include "export_progress.h"
 #include "picture.h"
+#include "relief_plan.h"
 
 namespace relief::cli {
 
@@ -19,10 +20,10 @@ struct TConversionOutcome {
     std::vector<std::string> warnings{};
 };
 
-/// Draws the relief view of the picture with the settings as its export would convert them,
-/// writes it at `path` and returns the line that reports it.
+/// Draws the relief view of the picture with the plan its export takes, writes it at `path`
+/// and returns the line that reports it.
 using TViewRenderer = std::string (*)(const TRenderRequest& render, const std::string& path,
-                                      const TPicture8& picture, const TReliefSettings& settings);
+                                      const TPicture8& picture, const TReliefPlan& plan);
 
 /// Lets --render write views: a program that links the view's image writer installs it.
 /// Without one, a request for a view fails with a message saying so.

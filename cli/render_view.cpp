@@ -10,8 +10,8 @@
 namespace relief::cli {
 
 std::string RenderPictureView(const TRenderRequest& render, const std::string& path,
-                              const TPicture8& picture, const TReliefSettings& settings) {
-    const TViewReading reading = ReadViewSettings(settings, picture.Width(), picture.Height());
+                              const TPicture8& picture, const TReliefPlan& plan) {
+    const TViewReading reading = ReadViewSettings(plan);
     // The export's own error, naming its setting as the export's report does.
     if (!reading.settings)
         std::rethrow_exception(reading.problems.front().error);

@@ -24,7 +24,7 @@ TPicture8 RefuseOtherFormat(TByteSource&, const std::string& name) {
 }
 
 std::string RefuseView(const TRenderRequest&, const std::string&, const TPicture8&,
-                       const TReliefSettings&) {
+                       const TReliefPlan&) {
     throw std::runtime_error(std::string(kBmpOnly) + " and cannot write --render views");
 }
 

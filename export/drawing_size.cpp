@@ -99,29 +99,23 @@ class TRowSteps {
 
 /// The profiles' entities (LINEs or POLYLINEs), following the scan profile by profile
 /// without writing.
-TEntities ProfileEntities(const TReliefSettings& settings, const TPicture8& picture) {
-    const double step = CheckedLineStep(
-        ParseFixed4(TSettingField::sfLineStep, settings.lineStep, settings.decimalSeparator),
-        settings);
-    CheckProfileCount(step, settings, picture.Width());
-    const TReal64 bound =
-        ParseReal(TSettingField::sfMatrixHeight, settings.matrixHeight, settings.decimalSeparator);
+TEntities ProfileEntities(const TReliefPlan& plan, const TPicture8& picture) {
+    const double step = plan.lineStep.Get();
+    const TReal64& bound = plan.matrixHeight.Get();
     if (bound.Compare(0.0) < 0)
         return {};
-    const TFixed4 scale = ProfileScale(settings);
+    const TFixed4 scale = plan.profileScale.Get();
     const std::int64_t width = picture.Width();
     std::optional<THeightTable> heights;
     std::optional<TRowSteps> rowSteps;
-    const bool polylines = settings.geometry == TProfileGeometry::pgPolylines;
+    const bool polylines = plan.geometry == TProfileGeometry::pgPolylines;
     TEntities entities;
     std::int64_t x = 0;
     // The same accumulation of y as the scan's, so every profile lands on the same row.
     for (double y = 0.0; bound.Compare(y) >= 0; y += step) {
         const std::int64_t row = ProfileRow(y, scale);
         if (!heights) {
-            heights.emplace(ParseFixed4(TSettingField::sfMaxDepth, settings.maxDepth,
-                                        settings.decimalSeparator),
-                            ReliefSign(settings));
+            heights.emplace(plan.maxDepth.Get(), plan.reliefSign);
             rowSteps.emplace(picture, *heights);
         }
         const bool rightwards = x < width;
@@ -145,17 +139,11 @@ TEntities ProfileEntities(const TReliefSettings& settings, const TPicture8& pict
 }
 
 /// POINT entities of the point scans, rows 0..pictureHeight and columns 0..pictureWidth.
-std::int64_t PointEntities(const TReliefSettings& settings, const TPicture8& picture,
-                           int pictureWidth, int pictureHeight) {
-    const std::int64_t threshold = ConvertThreshold(settings);
-    const std::int64_t everyPixel =
-        (std::int64_t{pictureWidth} + 1) * (std::int64_t{pictureHeight} + 1);
-    if (settings.mode == TExportMode::emPixelPoints)
-        ParseFixed4(TSettingField::sfMaxDepth, settings.maxDepth, settings.decimalSeparator);
-    if (PointForEveryPixel(settings.mode, threshold)) {
-        ParseFixed4(TSettingField::sfScale, settings.scale, settings.decimalSeparator);
-        return everyPixel;
-    }
+std::int64_t PointEntities(const TReliefPlan& plan, const TPicture8& picture, int pictureWidth,
+                           int pictureHeight) {
+    const std::int64_t threshold = plan.threshold.Get();
+    if (PointForEveryPixel(plan.mode, threshold))
+        return (std::int64_t{pictureWidth} + 1) * (std::int64_t{pictureHeight} + 1);
     // Beyond the picture every position is white, which no threshold up to white's sum takes.
     const int rows = std::min(picture.Height(), pictureHeight + 1);
     const int columns = std::min(picture.Width(), pictureWidth + 1);
@@ -165,22 +153,20 @@ std::int64_t PointEntities(const TReliefSettings& settings, const TPicture8& pic
         for (int column = 0; column < columns; ++column)
             points += threshold > ColorSum(pixels[column]);
     }
-    // The scale is converted at the first point written.
     if (points > 0)
-        ParseFixed4(TSettingField::sfScale, settings.scale, settings.decimalSeparator);
+        plan.Raise(TPlanStage::psAtFirstPoint);
     return points;
 }
 
 }  // namespace
 
-TDrawingSize MeasureDrawing(const TReliefSettings& settings, const TPicture8& picture,
-                            int pictureWidth, int pictureHeight,
-                            const TTemplateCopySize& templateCopy) {
-    if (!settings.trueGeometry)
-        return MeasureDrawing(settings, picture, pictureWidth, pictureHeight, templateCopy.plain);
-    const std::int64_t threshold =
-        settings.mode == TExportMode::emLineProfiles ? 0 : ConvertThreshold(settings);
-    const TGridEntities entities = MeasureGridEntities(settings, picture, threshold);
+TDrawingSize MeasureDrawing(const TReliefPlan& plan, const TPicture8& picture, int pictureWidth,
+                            int pictureHeight, const TTemplateCopySize& templateCopy) {
+    if (!plan.trueGeometry)
+        return MeasureDrawing(plan, picture, pictureWidth, pictureHeight, templateCopy.plain);
+    plan.Raise(TPlanStage::psBeforeFiles);
+    plan.Raise(TPlanStage::psBeforeEntities);
+    const TGridEntities entities = MeasureGridEntities(plan, picture);
     TDrawingSize size;
     size.entities = entities.count;
     size.box = entities.box;
@@ -192,20 +178,22 @@ TDrawingSize MeasureDrawing(const TReliefSettings& settings, const TPicture8& pi
     return size;
 }
 
-TDrawingSize MeasureDrawing(const TReliefSettings& settings, const TPicture8& picture,
-                            int pictureWidth, int pictureHeight, std::int64_t templateCopyBytes) {
-    if (settings.trueGeometry)
+TDrawingSize MeasureDrawing(const TReliefPlan& plan, const TPicture8& picture, int pictureWidth,
+                            int pictureHeight, std::int64_t templateCopyBytes) {
+    if (plan.trueGeometry)
         throw std::invalid_argument("the true geometry is measured with its template's lines");
+    plan.Raise(TPlanStage::psBeforeFiles);
+    plan.Raise(TPlanStage::psBeforeEntities);
     const std::int64_t frameBytes = templateCopyBytes + kTrailerBytes;
     TDrawingSize size;
-    if (settings.mode == TExportMode::emLineProfiles) {
+    if (plan.Lines()) {
         // At most 2^36 moves of a few hundred bytes each: far from overflowing.
-        const TEntities profiles = ProfileEntities(settings, picture);
+        const TEntities profiles = ProfileEntities(plan, picture);
         size.entities = profiles.count;
         size.bytes = profiles.bytes + frameBytes;
         return size;
     }
-    size.entities = PointEntities(settings, picture, pictureWidth, pictureHeight);
+    size.entities = PointEntities(plan, picture, pictureWidth, pictureHeight);
     // Only point sizes far beyond any real picture reach this: no file system holds 2^63 bytes.
     if (size.entities > (std::numeric_limits<std::int64_t>::max() - frameBytes) / kPointBytes) {
         size.bytes = std::numeric_limits<std::int64_t>::max();

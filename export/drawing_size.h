@@ -5,7 +5,7 @@
 #include "dxf_writer.h"
 #include "grid_header.h"
 #include "picture.h"
-#include "relief_settings.h"
+#include "relief_plan.h"
 
 namespace relief {
 
@@ -17,15 +17,14 @@ struct TDrawingSize {
     TDrawingBox box;         // the true geometry's extents, which its header gives
 };
 
-/// The drawing RunExport would write with these settings, computed without writing; throws
-/// what the export would throw before its first entity (conversion errors, program messages).
-TDrawingSize MeasureDrawing(const TReliefSettings& settings, const TPicture8& picture,
-                            int pictureWidth, int pictureHeight,
-                            const TTemplateCopySize& templateCopy);
+/// The drawing RunExport would write with this plan, computed without writing; throws what
+/// the export would throw before its first entity (the plan's errors, program messages).
+TDrawingSize MeasureDrawing(const TReliefPlan& plan, const TPicture8& picture, int pictureWidth,
+                            int pictureHeight, const TTemplateCopySize& templateCopy);
 
 /// The same for the default geometry from the template copy's bytes alone; the true geometry's
 /// header depends on the template's lines, so with it this throws std::invalid_argument.
-TDrawingSize MeasureDrawing(const TReliefSettings& settings, const TPicture8& picture,
-                            int pictureWidth, int pictureHeight, std::int64_t templateCopyBytes);
+TDrawingSize MeasureDrawing(const TReliefPlan& plan, const TPicture8& picture, int pictureWidth,
+                            int pictureHeight, std::int64_t templateCopyBytes);
 
 }  // namespace relief

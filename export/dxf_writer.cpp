@@ -18,19 +18,11 @@ double ScaledCoordinate(TFixed4 scale, double units) {
     return static_cast<double>(TExtended(scale.count) * units / 10000);
 }
 
-TDxfWriter::TDxfWriter(TOutputSink& sink, int pictureHeight, std::string scaleText,
-                       std::string separator)
+TDxfWriter::TDxfWriter(TOutputSink& sink, int pictureHeight, TPlanned<TFixed4> scale)
     : sink_(sink),
       pictureHeight_(pictureHeight),
-      scaleText_(std::move(scaleText)),
-      separator_(std::move(separator)),
+      scale_(std::move(scale)),
       buffer_(AllocateBlock(kBlockSize)) {}
-
-TFixed4 TDxfWriter::Scale() {
-    if (!scale_)
-        scale_ = ParseFixed4(TSettingField::sfScale, scaleText_, separator_);
-    return *scale_;
-}
 
 TRealText TDxfWriter::XText(double x) {
     return MakeRealText(ScaledCoordinate(Scale(), x));
@@ -138,7 +130,7 @@ std::int64_t MeasureCopy(std::istream& templateText, const std::string& template
       public:
         void Write(const char*, std::size_t) override {}
     } sink;
-    TDxfWriter writer(sink, 0, "", "");
+    TDxfWriter writer(sink, 0, TPlanned<TFixed4>());  // copying a template needs no scale
     if (grid)
         *gridVariables = writer.CopyTemplate(templateText, templateName, "");
     else

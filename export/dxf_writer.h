@@ -13,6 +13,7 @@
 #include "dxf_records.h"
 #include "export_files.h"
 #include "numbers.h"
+#include "planned.h"
 
 namespace relief {
 
@@ -44,8 +45,9 @@ class TTemplateHeader;
 /// writes.
 class TDxfWriter {
   public:
-    /// `pictureHeight` flips the Y axis; the scale text is converted at the first coordinate.
-    TDxfWriter(TOutputSink& sink, int pictureHeight, std::string scaleText, std::string separator);
+    /// `pictureHeight` flips the Y axis; the scale's error, if its text gave one, is thrown at
+    /// the first coordinate.
+    TDxfWriter(TOutputSink& sink, int pictureHeight, TPlanned<TFixed4> scale);
 
     /// Copies the template up to its end or a Ctrl-Z, every line ended by CR LF; throws
     /// TFileError naming `templateName` on a read error.
@@ -97,8 +99,8 @@ class TDxfWriter {
     std::int64_t EntityCount() const { return entities_; }
     /// Bytes of the drawing so far, handed to the sink or not.
     std::int64_t BytesWritten() const { return handedOver_ + static_cast<std::int64_t>(used_); }
-    /// The scale, converted on first use; throws TConversionError.
-    TFixed4 Scale();
+    /// The scale; throws the TConversionError of its text.
+    TFixed4 Scale() const { return scale_.Get(); }
 
   private:
     static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
@@ -120,9 +122,7 @@ class TDxfWriter {
 
     TOutputSink& sink_;
     int pictureHeight_;
-    std::string scaleText_;
-    std::string separator_;
-    std::optional<TFixed4> scale_;
+    TPlanned<TFixed4> scale_;
     bool lineOpen_ = false;
     std::int64_t entities_ = 0;
     std::shared_ptr<char[]> buffer_;

@@ -9,13 +9,11 @@ namespace {
 using namespace grid_records;
 
 /// The Z of each colour sum: its height, or flat for the black-and-white points.
-std::array<double, kWhiteSum + 1> PointHeights(const TReliefSettings& settings) {
+std::array<double, kWhiteSum + 1> PointHeights(const TReliefPlan& plan) {
     std::array<double, kWhiteSum + 1> z{};
-    if (settings.mode != TExportMode::emPixelPoints)
+    if (plan.mode != TExportMode::emPixelPoints)
         return z;
-    const THeightTable heights(
-        ParseFixed4(TSettingField::sfMaxDepth, settings.maxDepth, settings.decimalSeparator),
-        ReliefSign(settings));
+    const THeightTable heights(plan.maxDepth.Get(), plan.reliefSign);
     for (int sum = 0; sum <= kWhiteSum; ++sum)
         z[static_cast<std::size_t>(sum)] = heights[sum];
     return z;
@@ -23,8 +21,8 @@ std::array<double, kWhiteSum + 1> PointHeights(const TReliefSettings& settings) 
 
 }  // namespace
 
-TGridPointPieces::TGridPointPieces(const TReliefSettings& settings, const TPicture8& picture)
-    : z_(PointHeights(settings)), grid_(settings, picture.Width(), picture.Height()) {
+TGridPointPieces::TGridPointPieces(const TReliefPlan& plan)
+    : z_(PointHeights(plan)), grid_(plan.pictureGrid.Get()) {
     for (int sum = 0; sum <= kWhiteSum; ++sum) {
         heights_[static_cast<std::size_t>(sum)] =
             FormatShortest(Z(sum)) + std::string(kLastValueEnd) + std::string(kNextEntity);
@@ -52,10 +50,11 @@ void TGridPointPieces::CornerSums(const TPicture8& picture, std::int64_t row,
     }
 }
 
-void ExportGridPoints(TDxfWriter& writer, const TReliefSettings& settings, const TPicture8& picture,
-                      std::int64_t threshold, TExportProgress* progress) {
-    const TGridPointPieces pieces(settings, picture);
-    const bool everyCorner = settings.mode == TExportMode::emPixelPoints;
+void ExportGridPoints(TDxfWriter& writer, const TReliefPlan& plan, const TPicture8& picture,
+                      TExportProgress* progress) {
+    const std::int64_t threshold = plan.threshold.Get();
+    const TGridPointPieces pieces(plan);
+    const bool everyCorner = plan.mode == TExportMode::emPixelPoints;
     const std::int64_t rows = pieces.Grid().Height() + 1;
     std::vector<int> sums;
     for (std::int64_t row = 0; row < rows; ++row) {

@@ -9,7 +9,7 @@
 #include "export_progress.h"
 #include "picture.h"
 #include "picture_grid.h"
-#include "relief_settings.h"
+#include "relief_plan.h"
 
 namespace relief {
 
@@ -17,9 +17,9 @@ namespace relief {
 /// column's (the record's head and X), a row's (Y) and a colour sum's (Z and the record's end).
 class TGridPointPieces {
   public:
-    /// Converts the max depth (emPixelPoints; emThresholdPoints writes flat points), then the
-    /// scale; throws TConversionError, or TProgramMessage for the scale as the grid does.
-    TGridPointPieces(const TReliefSettings& settings, const TPicture8& picture);
+    /// Reads the plan's depth (emPixelPoints; emThresholdPoints writes flat points), then its
+    /// grid; throws their errors.
+    explicit TGridPointPieces(const TReliefPlan& plan);
 
     const TPictureGrid& Grid() const { return grid_; }
     const std::string& Column(std::int64_t column) const {
@@ -42,9 +42,9 @@ class TGridPointPieces {
 
 /// Writes a POINT at every pixel corner, rows of corners from the top, each left to right: at
 /// the height of the pixel the corner carries for emPixelPoints; flat, at each corner whose
-/// pixel's colour sum is below `threshold`, for emThresholdPoints. Throws what
+/// pixel's colour sum is below the plan's threshold, for emThresholdPoints. Throws what
 /// TGridPointPieces throws.
-void ExportGridPoints(TDxfWriter& writer, const TReliefSettings& settings, const TPicture8& picture,
-                      std::int64_t threshold, TExportProgress* progress = nullptr);
+void ExportGridPoints(TDxfWriter& writer, const TReliefPlan& plan, const TPicture8& picture,
+                      TExportProgress* progress = nullptr);
 
 }  // namespace relief

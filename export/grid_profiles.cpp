@@ -29,16 +29,14 @@ void ProfileTurns(const TRgb* pixels, std::int64_t width, const THeightTable& he
     turns.push_back({width, previous});
 }
 
-void ExportGridProfiles(TDxfWriter& writer, const TGridProfiles& profiles,
-                        const TReliefSettings& settings, const TPicture8& picture,
+void ExportGridProfiles(TDxfWriter& writer, const TReliefPlan& plan, const TPicture8& picture,
                         TExportProgress* progress) {
+    const TGridProfiles& profiles = plan.gridProfiles.Get();
     if (profiles.Count() == 0)
         return;
-    const THeightTable heights(
-        ParseFixed4(TSettingField::sfMaxDepth, settings.maxDepth, settings.decimalSeparator),
-        ReliefSign(settings));
+    const THeightTable heights(plan.maxDepth.Get(), plan.reliefSign);
     const TGridTexts texts(profiles.Grid(), heights);
-    const bool polylines = settings.geometry == TProfileGeometry::pgPolylines;
+    const bool polylines = plan.geometry == TProfileGeometry::pgPolylines;
     std::vector<TProfileTurn> turns;
     std::optional<const TRgb*> turnsOf;  // the row the turns are of: null is white
     for (std::int64_t k = 0; k < profiles.Count(); ++k) {

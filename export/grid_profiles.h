@@ -7,7 +7,7 @@
 #include "export_progress.h"
 #include "picture.h"
 #include "picture_grid.h"
-#include "relief_settings.h"
+#include "relief_plan.h"
 #include "scan_heights.h"
 
 namespace relief {
@@ -27,11 +27,10 @@ struct TProfileTurn {
 void ProfileTurns(const TRgb* pixels, std::int64_t width, const THeightTable& heights,
                   std::vector<TProfileTurn>& turns);
 
-/// Writes each profile as LINEs between its turns (or one 3D POLYLINE through them, as the
-/// settings' geometry asks), alternately rightwards and leftwards over the same columns.
-/// Throws TConversionError when the max depth does not convert.
-void ExportGridProfiles(TDxfWriter& writer, const TGridProfiles& profiles,
-                        const TReliefSettings& settings, const TPicture8& picture,
+/// Writes each of the plan's profiles as LINEs between its turns (or one 3D POLYLINE through
+/// them, as the plan's geometry asks), alternately rightwards and leftwards over the same
+/// columns. Throws the plan's errors of the profiles and, when there is one, of the depth.
+void ExportGridProfiles(TDxfWriter& writer, const TReliefPlan& plan, const TPicture8& picture,
                         TExportProgress* progress = nullptr);
 
 }  // namespace relief

@@ -41,18 +41,16 @@ TProfileSummary Summarise(const std::vector<TProfileTurn>& turns, const TGridTex
     return summary;
 }
 
-TGridEntities MeasureProfiles(const TReliefSettings& settings, const TPicture8& picture) {
+TGridEntities MeasureProfiles(const TReliefPlan& plan, const TPicture8& picture) {
     using namespace grid_records;
-    const TGridProfiles profiles(settings, picture.Width(), picture.Height());
+    const TGridProfiles& profiles = plan.gridProfiles.Get();
     TGridEntities entities;
     if (profiles.Count() == 0)
         return entities;
-    const THeightTable heights(
-        ParseFixed4(TSettingField::sfMaxDepth, settings.maxDepth, settings.decimalSeparator),
-        ReliefSign(settings));
+    const THeightTable heights(plan.maxDepth.Get(), plan.reliefSign);
     const TPictureGrid& grid = profiles.Grid();
     const TGridTexts texts(grid, heights);
-    const bool polylines = settings.geometry == TProfileGeometry::pgPolylines;
+    const bool polylines = plan.geometry == TProfileGeometry::pgPolylines;
     std::vector<TProfileTurn> turns;
     std::optional<const TRgb*> summaryOf;
     TProfileSummary row;
@@ -88,11 +86,11 @@ TGridEntities MeasureProfiles(const TReliefSettings& settings, const TPicture8& 
     return entities;
 }
 
-TGridEntities MeasurePoints(const TReliefSettings& settings, const TPicture8& picture,
-                            std::int64_t threshold) {
-    const TGridPointPieces pieces(settings, picture);
+TGridEntities MeasurePoints(const TReliefPlan& plan, const TPicture8& picture) {
+    const std::int64_t threshold = plan.threshold.Get();
+    const TGridPointPieces pieces(plan);
     const TPictureGrid& grid = pieces.Grid();
-    const bool everyCorner = settings.mode == TExportMode::emPixelPoints;
+    const bool everyCorner = plan.mode == TExportMode::emPixelPoints;
     std::vector<std::int64_t> columnBytes;
     for (std::int64_t column = 0; column <= grid.Width(); ++column)
         columnBytes.push_back(static_cast<std::int64_t>(pieces.Column(column).size()));
@@ -137,11 +135,10 @@ TGridEntities MeasurePoints(const TReliefSettings& settings, const TPicture8& pi
 
 }  // namespace
 
-TGridEntities MeasureGridEntities(const TReliefSettings& settings, const TPicture8& picture,
-                                  std::int64_t threshold) {
-    if (settings.mode == TExportMode::emLineProfiles)
-        return MeasureProfiles(settings, picture);
-    return MeasurePoints(settings, picture, threshold);
+TGridEntities MeasureGridEntities(const TReliefPlan& plan, const TPicture8& picture) {
+    if (plan.Lines())
+        return MeasureProfiles(plan, picture);
+    return MeasurePoints(plan, picture);
 }
 
 }  // namespace relief

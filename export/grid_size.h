@@ -4,7 +4,7 @@
 
 #include "grid_header.h"
 #include "picture.h"
-#include "relief_settings.h"
+#include "relief_plan.h"
 
 namespace relief {
 
@@ -15,10 +15,8 @@ struct TGridEntities {
     TDrawingBox box;
 };
 
-/// What the scan of the settings' mode would write over the picture in the true geometry,
-/// `threshold` being the converted threshold of the point modes; throws what that scan throws
-/// before its first entity.
-TGridEntities MeasureGridEntities(const TReliefSettings& settings, const TPicture8& picture,
-                                  std::int64_t threshold);
+/// What the scan of the plan's mode would write over the picture in the true geometry; throws
+/// what that scan throws before its first entity.
+TGridEntities MeasureGridEntities(const TReliefPlan& plan, const TPicture8& picture);
 
 }  // namespace relief

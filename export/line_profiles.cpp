@@ -61,28 +61,13 @@ std::int64_t WriteProfile(TDxfWriter& writer, TProfileTexts& texts, const TRgb* 
 
 }  // namespace
 
-TFixed4 ProfileScale(const TReliefSettings& settings) {
-    TFixed4 scale;
-    try {
-        scale = ParseFixed4(settings.scale, settings.decimalSeparator);
-    } catch (const TConversionError& error) {
-        throw TProgramMessage(kScaleMessage, error.ForField(TSettingField::sfScale));
-    }
-    if (scale.IsZero())
-        throw TProgramMessage(kScaleMessage);
-    return scale;
-}
-
-double CheckedLineStep(TFixed4 lineStep, const TReliefSettings& settings) {
+double CheckedLineStep(TFixed4 lineStep, const TPlanned<TReal64>& boundValue) {
     const double step = std::fabs(lineStep.ToDouble());
     if (step == 0)
         throw TProgramMessage(kLineStepMessage);
-    TReal64 bound;
-    try {
-        bound = ParseReal(settings.matrixHeight, settings.decimalSeparator);
-    } catch (const TConversionError&) {
+    if (!boundValue.Ok())
         return step;  // the scan reports the bound itself, at its turn
-    }
+    const TReal64& bound = boundValue.Get();
     if (bound.Compare(0.0) < 0)
         return step;
     // y only grows while y + step > y, and that holds for every smaller y if it holds for
@@ -93,13 +78,11 @@ double CheckedLineStep(TFixed4 lineStep, const TReliefSettings& settings) {
     return step;
 }
 
-void CheckProfileCount(double lineStep, const TReliefSettings& settings, int pictureWidth) {
-    TReal64 bound;
-    try {
-        bound = ParseReal(settings.matrixHeight, settings.decimalSeparator);
-    } catch (const TConversionError&) {
+void CheckProfileCount(double lineStep, const TPlanned<TReal64>& boundValue,
+                       const TReliefSettings& settings, int pictureWidth) {
+    if (!boundValue.Ok())
         return;  // the scan reports the bound itself, at its turn
-    }
+    const TReal64& bound = boundValue.Get();
     if (bound.Compare(0.0) < 0)
         return;
     const TExtended profiles = Floor(ExtendedOf(bound) / lineStep) + 1;
@@ -116,33 +99,29 @@ void CheckProfileCount(double lineStep, const TReliefSettings& settings, int pic
                             QuotedText(settings.matrixHeight)});
 }
 
-void ExportLineProfiles(TDxfWriter& writer, const TReliefSettings& settings,
-                        const TPicture8& picture, double lineStep, TExportProgress* progress) {
+void ExportLineProfiles(TDxfWriter& writer, const TReliefPlan& plan, const TPicture8& picture,
+                        TExportProgress* progress) {
+    const double lineStep = plan.lineStep.Get();
+    // The bound is compared at extended precision: "0.1" as an extended is below the double y
+    // that 0.0 + 0.1 gives, so that profile is not written.
+    const TReal64& bound = plan.matrixHeight.Get();
     const std::int64_t width = picture.Width();
-    // Made at the first profile, once the scale has placed it: the max depth is converted at
-    // the first height.
+    // Made at the first profile, once the scale has placed it: without a profile the depth is
+    // never needed.
     std::optional<TProfileTexts> texts;
 
     double y = 0.0;
     std::int64_t x = 0;  // carried over from one profile to the next
     for (;;) {
-        // The bound is compared at extended precision: "0.1" as an extended is below the
-        // double y that 0.0 + 0.1 gives, so that profile is not written.
-        const TReal64 bound = ParseReal(TSettingField::sfMatrixHeight, settings.matrixHeight,
-                                        settings.decimalSeparator);
         if (bound.Compare(y) < 0)
             break;
 
-        const std::int64_t row = ProfileRow(y, ProfileScale(settings));
-        if (!texts) {
-            texts.emplace(THeightTable(ParseFixed4(TSettingField::sfMaxDepth, settings.maxDepth,
-                                                   settings.decimalSeparator),
-                                       ReliefSign(settings)),
-                          writer, width);
-        }
+        const std::int64_t row = ProfileRow(y, plan.profileScale.Get());
+        if (!texts)
+            texts.emplace(THeightTable(plan.maxDepth.Get(), plan.reliefSign), writer, width);
         const TRgb* pixels =
             row >= 0 && row < picture.Height() ? picture.Row(static_cast<int>(row)) : nullptr;
-        if (settings.geometry == TProfileGeometry::pgPolylines) {
+        if (plan.geometry == TProfileGeometry::pgPolylines) {
             x = WritePolylineProfile(writer, texts->heights, texts->heightTexts, texts->columns,
                                      pixels, width, x, writer.YText(y));
         } else {

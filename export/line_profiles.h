@@ -6,6 +6,8 @@
 #include "errors.h"
 #include "export_progress.h"
 #include "picture.h"
+#include "planned.h"
+#include "relief_plan.h"
 #include "relief_settings.h"
 
 namespace relief {
@@ -14,10 +16,6 @@ namespace relief {
 inline constexpr const char* kScaleMessage = "маштаб не должен быть равен нулю!";
 /// The message shown when the line step cannot carry the profiles to the bound.
 inline constexpr const char* kLineStepMessage = "шаг между строками не должен быть равен нулю!";
-
-/// The scale that places profiles on pixel rows; throws TProgramMessage (kScaleMessage) when
-/// it does not convert or is zero.
-TFixed4 ProfileScale(const TReliefSettings& settings);
 
 /// The pixel row of profile position y: Round(y / scale), divided at extended precision (in
 /// TExtended, or either of its forms); throws TProgramMessage (kScaleMessage) when the
@@ -31,8 +29,9 @@ std::int64_t ProfileRow(double y, TFixed4 scale) {
 }
 
 /// The line step (the absolute value of `lineStep`) after checking that it carries y past
-/// the bound text; throws TProgramMessage with kLineStepMessage when it cannot.
-double CheckedLineStep(TFixed4 lineStep, const TReliefSettings& settings);
+/// the bound; throws TProgramMessage with kLineStepMessage when it cannot. A bound that did
+/// not convert is left to the scan, which reports it at its turn.
+double CheckedLineStep(TFixed4 lineStep, const TPlanned<TReal64>& bound);
 
 /// The most profiles, and pixel moves over all profiles, that one export may scan: more would
 /// run for hours and fill disks with profiles of white.
@@ -41,15 +40,16 @@ inline constexpr std::int64_t kMaxProfileMoves = std::int64_t{1} << 36;
 
 /// Checks that the profiles from 0 to the bound, `lineStep` apart, with pictureWidth + 1 moves
 /// each, stay within kMaxProfiles and kMaxProfileMoves; throws TConversionError naming the
-/// bound and the step when they do not.
-void CheckProfileCount(double lineStep, const TReliefSettings& settings, int pictureWidth);
+/// bound and the step as the settings' texts give them when they do not.
+void CheckProfileCount(double lineStep, const TPlanned<TReal64>& bound,
+                       const TReliefSettings& texts, int pictureWidth);
 
-/// Writes one staircase of LINEs (or one 3D POLYLINE, as the settings' geometry asks) per
+/// Writes one staircase of LINEs (or one 3D POLYLINE, as the plan's geometry asks) per
 /// profile, y = 0, step, 2 step... while y does not exceed the matrix height; consecutive
-/// profiles run in opposite directions. Throws TProgramMessage
-/// (kScaleMessage) or TConversionError.
-void ExportLineProfiles(TDxfWriter& writer, const TReliefSettings& settings,
-                        const TPicture8& picture, double lineStep,
+/// profiles run in opposite directions. Throws the plan's errors where the scan meets them:
+/// the step, the bound, then at the first profile the scale and the depth; TProgramMessage
+/// (kScaleMessage) for a row beyond any row number.
+void ExportLineProfiles(TDxfWriter& writer, const TReliefPlan& plan, const TPicture8& picture,
                         TExportProgress* progress = nullptr);
 
 }  // namespace relief

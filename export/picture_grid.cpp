@@ -2,11 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <limits>
 
 #include "errors.h"
-#include "line_profiles.h"
 
 namespace relief {
 namespace {
@@ -28,53 +25,32 @@ std::int64_t FloorDivide(std::int64_t dividend, std::int64_t divisor) {
     return inexact && (dividend < 0) != (divisor < 0) ? quotient - 1 : quotient;
 }
 
-/// The line step in ten-thousandths, its absolute value; throws TProgramMessage
-/// (kLineStepMessage) for zero.
-std::int64_t StepCount(const TReliefSettings& settings) {
-    const TFixed4 step =
-        ParseFixed4(TSettingField::sfLineStep, settings.lineStep, settings.decimalSeparator);
-    if (step.IsZero())
-        throw TProgramMessage(kLineStepMessage);
-    // The most negative count has no positive twin; one step that long ends the profiles alike.
-    if (step.count == std::numeric_limits<std::int64_t>::min())
-        return std::numeric_limits<std::int64_t>::max();
-    return std::abs(step.count);
-}
-
 }  // namespace
 
-TPictureGrid::TPictureGrid(const TReliefSettings& settings, std::int64_t width, std::int64_t height)
-    : width_(width), height_(height), scale_(ProfileScale(settings)) {
+TPictureGrid::TPictureGrid(TFixed4 scale, const std::string& scaleText, std::int64_t width,
+                           std::int64_t height)
+    : width_(width), height_(height), scale_(scale) {
     if (!WithinReach(width, scale_) || !WithinReach(height, scale_)) {
         throw TConversionError(
-            "The scale '" + QuotedText(settings.scale) + "' puts the picture's far corner " +
+            "The scale '" + QuotedText(scaleText) + "' puts the picture's far corner " +
                 FormatGeneral(
                     Abs(scale_.ToExtended()) * static_cast<TExtended>(std::max(width, height)),
                     ".") +
                 " units from the origin: exact coordinates reach 1E11 at most",
-            {TSettingField::sfScale, TConversionProblem::cpBeyondReach,
-             QuotedText(settings.scale)});
+            {TSettingField::sfScale, TConversionProblem::cpBeyondReach, QuotedText(scaleText)});
     }
 }
 
-TGridProfiles::TGridProfiles(const TReliefSettings& settings, std::int64_t width,
-                             std::int64_t height)
-    : step_(StepCount(settings)),
-      count_([&] {
-          const TFixed4 bound = ParseFixed4(TSettingField::sfMatrixHeight, settings.matrixHeight,
-                                            settings.decimalSeparator);
-          CheckProfileCount(static_cast<double>(step_) / 10000.0, settings,
-                            static_cast<int>(width));
-          return bound.count < 0 ? 0 : bound.count / step_ + 1;
-      }()),
-      grid_(settings, width, height) {
+TGridProfiles::TGridProfiles(std::int64_t stepCount, TFixed4 bound, TPictureGrid grid,
+                             const std::string& boundText)
+    : step_(stepCount), count_(bound.count < 0 ? 0 : bound.count / step_ + 1), grid_(grid) {
     // (count - 1) steps lie within the bound, so this cannot overflow.
     if (count_ > 0 && Y(count_ - 1) <= -kGridReach) {
-        throw TConversionError("The matrix height '" + QuotedText(settings.matrixHeight) +
+        throw TConversionError("The matrix height '" + QuotedText(boundText) +
                                    "' puts the last profile 1E11 units or more below the origin, "
                                    "beyond what exact coordinates reach",
                                {TSettingField::sfMatrixHeight, TConversionProblem::cpBeyondReach,
-                                QuotedText(settings.matrixHeight)});
+                                QuotedText(boundText)});
     }
 }
 

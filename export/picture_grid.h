@@ -4,7 +4,6 @@
 #include <string>
 
 #include "numbers.h"
-#include "relief_settings.h"
 #include "shortest_number.h"
 
 namespace relief {
@@ -28,10 +27,10 @@ inline double CoordinateValue(std::int64_t count) {
 /// ten-thousandths, as the scale is, so none carries a rounding from the ones before it.
 class TPictureGrid {
   public:
-    /// The grid of a width x height picture at the settings' scale; throws TProgramMessage
-    /// (kScaleMessage) when the scale does not convert or is zero, and TConversionError naming
-    /// the scale when the picture would reach kGridReach.
-    TPictureGrid(const TReliefSettings& settings, std::int64_t width, std::int64_t height);
+    /// The grid of a width x height picture at `scale` (not zero), typed as `scaleText`;
+    /// throws TConversionError naming the scale when the picture would reach kGridReach.
+    TPictureGrid(TFixed4 scale, const std::string& scaleText, std::int64_t width,
+                 std::int64_t height);
 
     std::int64_t Width() const { return width_; }
     std::int64_t Height() const { return height_; }
@@ -61,12 +60,12 @@ class TPictureGrid {
 /// other setting, so positions are exact), and samples the row whose span holds it.
 class TGridProfiles {
   public:
-    /// The profiles over a width x height picture. Throws what the export does before its
-    /// first profile, in the order of the line scan: TConversionError for a step or bound that
-    /// does not convert, TProgramMessage for a zero step, TConversionError for too many
-    /// profiles, then what the grid throws, then TConversionError when the last profile would
-    /// lie beyond kGridReach.
-    TGridProfiles(const TReliefSettings& settings, std::int64_t width, std::int64_t height);
+    /// The profiles `stepCount` ten-thousandths apart (above zero) down to `bound`, typed as
+    /// `boundText`, over `grid`; throws TConversionError naming the matrix height when the
+    /// last profile would lie beyond kGridReach. ReadReliefPlan makes them, after the checks
+    /// the export makes before.
+    TGridProfiles(std::int64_t stepCount, TFixed4 bound, TPictureGrid grid,
+                  const std::string& boundText);
 
     const TPictureGrid& Grid() const { return grid_; }
     std::int64_t Count() const { return count_; }

@@ -109,21 +109,12 @@ void ExportEveryPixel(TDxfWriter& writer, const TPicture8& picture, int pictureW
 
 }  // namespace
 
-std::int64_t ConvertThreshold(const TReliefSettings& settings) {
-    try {
-        return ParseFixed4(settings.threshold, settings.decimalSeparator).Rounded();
-    } catch (const TConversionError& error) {
-        throw TProgramMessage(kThresholdMessage, error.ForField(TSettingField::sfThreshold));
-    }
-}
-
-void ExportPoints(TDxfWriter& writer, const TReliefSettings& settings, const TPicture8& picture,
-                  int pictureWidth, int pictureHeight, std::int64_t threshold,
-                  TExportProgress* progress, const TRowsArrival* arrival) {
-    if (settings.mode == TExportMode::emPixelPoints) {
-        const THeightTexts heights(THeightTable(
-            ParseFixed4(TSettingField::sfMaxDepth, settings.maxDepth, settings.decimalSeparator),
-            ReliefSign(settings)));
+void ExportPoints(TDxfWriter& writer, const TReliefPlan& plan, const TPicture8& picture,
+                  int pictureWidth, int pictureHeight, TExportProgress* progress,
+                  const TRowsArrival* arrival) {
+    const std::int64_t threshold = plan.threshold.Get();
+    if (plan.mode == TExportMode::emPixelPoints) {
+        const THeightTexts heights(THeightTable(plan.maxDepth.Get(), plan.reliefSign));
         ExportEveryPixel(writer, picture, pictureWidth, pictureHeight, heights, progress, arrival);
         return;
     }
@@ -135,7 +126,7 @@ void ExportPoints(TDxfWriter& writer, const TReliefSettings& settings, const TPi
     }
     if (arrival)
         arrival->WaitFor(picture.Height());
-    // Made at the first point: an export that writes none never converts the scale.
+    // Made at the first point: an export that writes none never needs the scale.
     std::optional<TColumnTexts> columns;
     for (std::int64_t row = 0; row <= pictureHeight; ++row) {
         const TRowSums sums(picture, row, pictureWidth);

@@ -3,6 +3,7 @@
 #include "dxf_writer.h"
 #include "export_progress.h"
 #include "picture.h"
+#include "relief_plan.h"
 #include "relief_settings.h"
 #include "rows_arrival.h"
 
@@ -19,16 +20,14 @@ inline bool PointForEveryPixel(TExportMode mode, std::int64_t threshold) {
            (mode == TExportMode::emThresholdPoints && threshold > kWhiteSum);
 }
 
-/// The threshold: the threshold text rounded to an integer; throws TProgramMessage
-/// (kThresholdMessage) when it does not convert.
-std::int64_t ConvertThreshold(const TReliefSettings& settings);
-
 /// Writes a POINT per pixel, rows 0..pictureHeight and columns 0..pictureWidth inclusive
 /// (the extra row and column read white): at its height for emPixelPoints, flat for each
-/// colour sum below the threshold for emThresholdPoints. Throws TConversionError. With
-/// `arrival`, each row is read once it has arrived (the threshold scan first waits for all).
-void ExportPoints(TDxfWriter& writer, const TReliefSettings& settings, const TPicture8& picture,
-                  int pictureWidth, int pictureHeight, std::int64_t threshold,
-                  TExportProgress* progress = nullptr, const TRowsArrival* arrival = nullptr);
+/// colour sum below the plan's threshold for emThresholdPoints. Throws the plan's errors
+/// where the scan meets them: the threshold, the depth (emPixelPoints), the scale at the
+/// first point. With `arrival`, each row is read once it has arrived (the threshold scan
+/// first waits for all).
+void ExportPoints(TDxfWriter& writer, const TReliefPlan& plan, const TPicture8& picture,
+                  int pictureWidth, int pictureHeight, TExportProgress* progress = nullptr,
+                  const TRowsArrival* arrival = nullptr);
 
 }  // namespace relief

@@ -10,49 +10,43 @@
 
 namespace relief {
 
-TExportResult RunExport(const TReliefSettings& settings, const TPicture8& picture, int pictureWidth,
+TExportResult RunExport(const TReliefPlan& plan, const TPicture8& picture, int pictureWidth,
                         int pictureHeight, const std::string& outputPath,
                         const std::string& templatePath, TExportProgress* progress,
                         TPendingDrawings* drawings, const TRowsArrival* arrival) {
-    const bool lines = settings.mode == TExportMode::emLineProfiles;
     // The point modes check the threshold before any file is opened.
-    const std::int64_t threshold = lines ? 0 : ConvertThreshold(settings);
+    plan.Raise(TPlanStage::psBeforeFiles);
+    const std::int64_t threshold = plan.Lines() ? 0 : plan.threshold.Get();
     // Only a point for every pixel makes a drawing whose size the pixels do not change, written
     // row by row from the top: it takes each row as it arrives. Every other scan measures the
     // whole picture first, as does the true geometry, whose heights have texts of any length.
-    if (arrival && (settings.trueGeometry || !PointForEveryPixel(settings.mode, threshold)))
+    if (arrival && (plan.trueGeometry || !PointForEveryPixel(plan.mode, threshold)))
         arrival->WaitFor(picture.Height());
 
     TTemplateFile templateFile(templatePath);
     const TOutputTarget target = ResolveOutput(outputPath);
     // A drawing that cannot be made, or cannot fit, is refused before its output is touched.
     const TDrawingSize size =
-        MeasureDrawing(settings, picture, pictureWidth, pictureHeight,
+        MeasureDrawing(plan, picture, pictureWidth, pictureHeight,
                        MeasureTemplate(templateFile.Stream(), templateFile.Path()));
     TOutputFile output(target, size.bytes, drawings);
     if (progress)
         progress->Expect(size.bytes);
-    TDxfWriter writer(output, picture.Height(), settings.scale, settings.decimalSeparator);
-    if (settings.trueGeometry) {
+    TDxfWriter writer(output, picture.Height(), plan.scale);
+    if (plan.trueGeometry) {
         writer.CopyTemplate(templateFile.Stream(), templateFile.Path(),
                             GridHeaderVariables(size.box));
-        if (lines) {
-            ExportGridProfiles(writer, TGridProfiles(settings, picture.Width(), picture.Height()),
-                               settings, picture, progress);
-        } else {
-            ExportGridPoints(writer, settings, picture, threshold, progress);
-        }
-    } else if (lines) {
-        const double step = CheckedLineStep(
-            ParseFixed4(TSettingField::sfLineStep, settings.lineStep, settings.decimalSeparator),
-            settings);
-        CheckProfileCount(step, settings, picture.Width());
-        writer.CopyTemplate(templateFile.Stream(), templateFile.Path());
-        ExportLineProfiles(writer, settings, picture, step, progress);
+        if (plan.Lines())
+            ExportGridProfiles(writer, plan, picture, progress);
+        else
+            ExportGridPoints(writer, plan, picture, progress);
     } else {
         writer.CopyTemplate(templateFile.Stream(), templateFile.Path());
-        ExportPoints(writer, settings, picture, pictureWidth, pictureHeight, threshold, progress,
-                     arrival);
+        if (plan.Lines()) {
+            ExportLineProfiles(writer, plan, picture, progress);
+        } else {
+            ExportPoints(writer, plan, picture, pictureWidth, pictureHeight, progress, arrival);
+        }
     }
     writer.WriteTrailer();
     writer.Flush();

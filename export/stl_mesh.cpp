@@ -54,21 +54,22 @@ bool StrictlyMonotone(const std::vector<float>& values) {
 /// carries, and the Z of every colour sum.
 class TMeshGrid {
   public:
-    TMeshGrid(const TReliefSettings& settings, const TMeshOptions& options, int width, int height) {
+    TMeshGrid(const TReliefPlan& plan, const TMeshOptions& options) {
+        plan.RaiseForMesh();
+        const auto width = static_cast<int>(plan.pictureWidth);
+        const auto height = static_cast<int>(plan.pictureHeight);
         const std::vector<std::int64_t> columns = KeptCorners(width, options.step);
         const std::vector<std::int64_t> rows = KeptCorners(height, options.step);
-        const TFixed4 scale = ProfileScale(settings);
-        const THeightTable heights(
-            ParseFixed4(TSettingField::sfMaxDepth, settings.maxDepth, settings.decimalSeparator),
-            ReliefSign(settings));
+        const TFixed4 scale = plan.profileScale.Get();
+        const THeightTable heights(plan.maxDepth.Get(), plan.reliefSign);
         lowest_ = heights[0];
         for (int sum = 0; sum <= kWhiteSum; ++sum) {
             z_[static_cast<std::size_t>(sum)] = static_cast<float>(heights[sum]);
             lowest_ = std::min(lowest_, heights[sum]);
         }
-        if (settings.trueGeometry) {
+        if (plan.trueGeometry) {
             // The corners the points of the true geometry stand at, carrying the same pixels.
-            const TPictureGrid grid(settings, width, height);
+            const TPictureGrid& grid = plan.pictureGrid.Get();
             for (std::int64_t column : columns) {
                 x_.push_back(static_cast<float>(CoordinateValue(grid.X(column))));
                 pixelColumns_.push_back(grid.CornerColumn(column));
@@ -90,11 +91,11 @@ class TMeshGrid {
             pixelRows_ = rows;
         }
         if (!StrictlyMonotone(x_) || !StrictlyMonotone(y_)) {
-            throw TConversionError("The scale '" + QuotedText(settings.scale) +
+            throw TConversionError("The scale '" + QuotedText(plan.texts.scale) +
                                        "' puts the pixel corners closer together than the single "
                                        "precision of an STL file can tell apart",
                                    {TSettingField::sfScale, TConversionProblem::cpMeshTooFine,
-                                    QuotedText(settings.scale)});
+                                    QuotedText(plan.texts.scale)});
         }
     }
 
@@ -358,12 +359,12 @@ std::int64_t StlFileBytes(std::uint64_t triangles) {
                                      TStlWriter::kTriangleSize * triangles);
 }
 
-TMeshPlan PlanMesh(const TReliefSettings& settings, const TMeshOptions& options, int width,
-                   int height) {
-    return CheckedPlan(TMeshGrid(settings, options, width, height), options, width, height);
+TMeshPlan PlanMesh(const TReliefPlan& plan, const TMeshOptions& options) {
+    return CheckedPlan(TMeshGrid(plan, options), options, static_cast<int>(plan.pictureWidth),
+                       static_cast<int>(plan.pictureHeight));
 }
 
-TExportResult RunMeshExport(const TReliefSettings& settings, const TMeshOptions& options,
+TExportResult RunMeshExport(const TReliefPlan& plan, const TMeshOptions& options,
                             const TPicture8& picture, const std::string& outputPath,
                             TExportProgress* progress, TPendingDrawings* drawings) {
     // Everything is checked before the output is touched.
@@ -372,17 +373,17 @@ TExportResult RunMeshExport(const TReliefSettings& settings, const TMeshOptions&
         throw TFileError("Cannot write the mesh '" + outputPath + "': the picture has no pixels",
                          TFileRole::frOutput, outputPath, "в рисунке нет ни одного пикселя");
     }
-    const TMeshGrid grid(settings, options, picture.Width(), picture.Height());
-    const TMeshPlan plan = CheckedPlan(grid, options, picture.Width(), picture.Height());
-    const std::uint64_t triangles = plan.triangles;
+    const TMeshGrid grid(plan, options);
+    const TMeshPlan mesh = CheckedPlan(grid, options, picture.Width(), picture.Height());
+    const std::uint64_t triangles = mesh.triangles;
     const std::int64_t bytes = StlFileBytes(triangles);
     TOutputFile output(target, bytes, drawings);
     if (progress)
         progress->Expect(bytes);
     TStlWriter stl(output, static_cast<std::uint32_t>(triangles));
     WriteSurface(stl, grid, picture, progress);
-    if (plan.bottom)
-        WriteBase(stl, grid, picture, static_cast<float>(*plan.bottom));
+    if (mesh.bottom)
+        WriteBase(stl, grid, picture, static_cast<float>(*mesh.bottom));
     stl.Finish();
     output.Commit();
     return {stl.TrianglesWritten(), stl.BytesWritten()};

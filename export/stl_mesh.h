@@ -8,7 +8,7 @@
 #include "export_progress.h"
 #include "numbers.h"
 #include "picture.h"
-#include "relief_settings.h"
+#include "relief_plan.h"
 #include "run_export.h"
 
 namespace relief {
@@ -47,18 +47,18 @@ struct TMeshPlan {
     std::optional<double> bottom;
 };
 
-/// The mesh RunMeshExport would write for a width x height picture, after the same checks of
-/// the settings and options; throws as it would (TProgramMessage, TConversionError).
-TMeshPlan PlanMesh(const TReliefSettings& settings, const TMeshOptions& options, int width,
-                   int height);
+/// The mesh RunMeshExport would write for the plan's picture, after the same checks of the
+/// plan and options; throws as it would (TProgramMessage, TConversionError).
+TMeshPlan PlanMesh(const TReliefPlan& plan, const TMeshOptions& options);
 
 /// Writes the picture's height field as a binary STL to `outputPath`. A vertex stands at every
 /// kept pixel corner (column c, row r) where the point export puts its point: X = scale x c,
 /// Y = picture height - scale x r, Z = the height of pixel (c, r), white beyond the edges; two
 /// triangles a cell face up. With a base, walls and a flat bottom close it into a solid. The
-/// mesh replaces the output only when complete. Throws TProgramMessage (the scale message),
-/// TConversionError, TFileError, or what `progress` throws; a previous output is then kept.
-TExportResult RunMeshExport(const TReliefSettings& settings, const TMeshOptions& options,
+/// mesh replaces the output only when complete. Throws the plan's errors as the mesh meets
+/// them (the scale message, TConversionError), TFileError, or what `progress` throws; a
+/// previous output is then kept.
+TExportResult RunMeshExport(const TReliefPlan& plan, const TMeshOptions& options,
                             const TPicture8& picture, const std::string& outputPath,
                             TExportProgress* progress = nullptr,
                             TPendingDrawings* drawings = nullptr);

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::istringstream in(bytes);
     // One writer for every input: making its large buffers anew would be most of the work.
     static TStringSink sink;
-    static relief::TDxfWriter writer(sink, 1, "1", ".");
+    static relief::TDxfWriter writer(sink, 1, relief::TFixed4{10000});
     sink.text.clear();
     writer.CopyTemplate(in, "fuzz");
     writer.Flush();

@@ -23,7 +23,6 @@ enum class TSettingField {
 enum class TConversionProblem {
     cpNotANumber,
     cpOutOfRange,
-    cpBeyondReach,      // the true geometry's coordinates would pass kGridReach
     cpTooManyProfiles,  // the matrix height with the line step: too long an export
     cpNotFinite,        // a coordinate that cannot be written
     cpNotAWholeStep,    // a mesh step that is not a whole number of at least 1
@@ -32,6 +31,7 @@ enum class TConversionProblem {
     cpMeshTooLarge,     // more triangles than an STL file can count
     cpMeshBaseTooThin,  // a base an STL file cannot tell from the relief
     cpOther,
+    cpBeyondReach,  // the true geometry's coordinates would pass kGridReach
 };
 
 /// A text that does not convert to a number, or converts out of range: which text (at most its

@@ -157,11 +157,11 @@ TEST(DrawingSizeTest, MatchesWhatTheExportWrites) {
                 setting.change(s);
                 const int width = picture.picture.Width();
                 const int height = picture.picture.Height();
-                const TDrawingSize size =
-                    MeasureDrawing(s, picture.picture, width, height, templateCopy);
+                const TDrawingSize size = MeasureDrawing(
+                    test::PlanOf(s, picture.picture), picture.picture, width, height, templateCopy);
                 const TExportResult written =
-                    RunExport(s, picture.picture, width, height, (folder / "out.dxf").string(),
-                              (folder / "or.dxf").string());
+                    RunExport(test::PlanOf(s, picture.picture), picture.picture, width, height,
+                              (folder / "out.dxf").string(), (folder / "or.dxf").string());
                 EXPECT_TRUE(size.exact);
                 EXPECT_EQ(size.entities, written.entities);
                 EXPECT_EQ(size.bytes, written.bytes);
@@ -175,10 +175,12 @@ TEST(DrawingSizeTest, PointScanSizesBeyondThePicture) {
     // The sizes remembered at loading bound the point scans, white past the picture.
     TReliefSettings s;
     s.mode = TExportMode::emPixelPoints;
-    const TDrawingSize size = MeasureDrawing(s, GreyPicture({{0}}), 999, 99, 0);
+    const TDrawingSize size =
+        MeasureDrawing(test::PlanOf(s, GreyPicture({{0}})), GreyPicture({{0}}), 999, 99, 0);
     EXPECT_EQ(size.entities, 1000 * 100);
     // Sizes no real picture has saturate rather than overflow.
-    const TDrawingSize huge = MeasureDrawing(s, GreyPicture({{0}}), 2147483647, 2147483647, 0);
+    const TDrawingSize huge = MeasureDrawing(test::PlanOf(s, GreyPicture({{0}})),
+                                             GreyPicture({{0}}), 2147483647, 2147483647, 0);
     EXPECT_FALSE(huge.exact);
     EXPECT_EQ(huge.bytes, std::numeric_limits<std::int64_t>::max());
 }
@@ -262,10 +264,10 @@ TEST(DrawingSizeTest, ThrowsWhatTheExportThrowsBeforeItsFirstEntity) {
         s.matrixHeight = "1";
         c.change(s);
         const std::string measured = messageOf([&] {
-            MeasureDrawing(s, picture, 2, 1, TTemplateCopySize{5, 5});
+            MeasureDrawing(test::PlanOf(s, picture), picture, 2, 1, TTemplateCopySize{5, 5});
         });
         const std::string exported = messageOf([&] {
-            RunExport(s, picture, 2, 1, (folder / "out.dxf").string(),
+            RunExport(test::PlanOf(s, picture), picture, 2, 1, (folder / "out.dxf").string(),
                       (folder / "or.dxf").string());
         });
         EXPECT_NE(measured, "nothing thrown");

@@ -13,7 +13,7 @@ using test::TStringSink;
 
 std::string Copied(const std::string& templateText) {
     TStringSink sink;
-    TDxfWriter writer(sink, 10, "1", ".");
+    TDxfWriter writer(sink, 10, TFixed4{10000});
     std::istringstream in(templateText);
     writer.CopyTemplate(in, "or.dxf");
     writer.Flush();
@@ -58,7 +58,7 @@ TEST(CopyTemplateTest, LinesLongerThanAnyBuffer) {
 
 TEST(DxfWriterTest, RecordsByteForByte) {
     TStringSink sink;
-    TDxfWriter writer(sink, 10, "0.5", ".");
+    TDxfWriter writer(sink, 10, TFixed4{5000});
     std::istringstream templateText("  0");
     writer.CopyTemplate(templateText, "or.dxf");
     EXPECT_FALSE(writer.LineOpen());
@@ -90,7 +90,7 @@ TEST(DxfWriterTest, RecordsByteForByte) {
 
 TEST(DxfWriterTest, TrailerFollowsTheTemplateWhenNothingIsDrawn) {
     TStringSink sink;
-    TDxfWriter writer(sink, 1, "1", ".");
+    TDxfWriter writer(sink, 1, TFixed4{10000});
     std::istringstream templateText("HEAD\n  0\n");
     writer.CopyTemplate(templateText, "or.dxf");
     writer.WriteTrailer();
@@ -100,7 +100,7 @@ TEST(DxfWriterTest, TrailerFollowsTheTemplateWhenNothingIsDrawn) {
 
 TEST(DxfWriterTest, ScaleIsExactInTenThousandths) {
     TStringSink sink;
-    TDxfWriter writer(sink, 0, "0.3333", ".");
+    TDxfWriter writer(sink, 0, TFixed4{3333});
     writer.WritePoint(300, 0, 0);
     writer.WritePoint(-1, 0, 0);
     writer.Flush();
@@ -111,7 +111,7 @@ TEST(DxfWriterTest, ScaleIsExactInTenThousandths) {
 TEST(DxfWriterTest, SameCoordinateTwiceGivesTheSameText) {
     // Many values share cache entries; every lookup must still give its own value's text.
     TStringSink sink;
-    TDxfWriter writer(sink, 0, "1", ".");
+    TDxfWriter writer(sink, 0, TFixed4{10000});
     for (int round = 0; round < 2; ++round) {
         for (int x = -5; x < 40000; x += 7)
             writer.WritePoint(x, -x * 0.5, x * 0.25);
@@ -146,8 +146,8 @@ TEST(DxfWriterTest, StepPiecesGiveTheFourHalvesByteForByte) {
     const TCase cases[] = {{-1, 0, 1}, {0, 1, 0}, {1, 3, 2}, {2, 2, 1}, {2, 0, 3}};
     TStringSink steps;
     TStringSink halves;
-    TDxfWriter stepWriter(steps, 10, "1", ".");
-    TDxfWriter halfWriter(halves, 10, "1", ".");
+    TDxfWriter stepWriter(steps, 10, TFixed4{10000});
+    TDxfWriter halfWriter(halves, 10, TFixed4{10000});
     for (int profile = 0; profile < 1000; ++profile) {
         const TRealText y = MakeRealText(10 - profile * 0.5);
         pieces.SetY(y);

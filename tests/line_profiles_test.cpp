@@ -35,6 +35,11 @@ std::vector<TEntity> Profiles(const TPicture8& picture, const TReliefSettings& s
 
 const TPicture8 kBlackWhite = test::GreyPicture({{0, 255}});
 
+/// The matrix height as the plan reads it.
+TPlanned<TReal64> Bound(const char* matrixHeight) {
+    return test::PlanOf(Settings(matrixHeight), kBlackWhite).matrixHeight;
+}
+
 TEST(LineProfilesTest, StaircaseOfTheTwoPixelExample) {
     const std::vector<TEntity> expected = {
         Line(0, 1, 50, 1, 1, 50),
@@ -122,9 +127,10 @@ TEST(LineProfilesTest, ScaleThatCannotPlaceARowStopsBeforeTheFirstLine) {
     for (const char* scale : scales) {
         SCOPED_TRACE(scale);
         TStringSink sink;
-        TDxfWriter writer(sink, 1, scale, ".");
+        const TReliefPlan plan = test::PlanOf(Settings("1", "1", scale), kBlackWhite);
+        TDxfWriter writer(sink, 1, plan.scale);
         try {
-            ExportLineProfiles(writer, Settings("1", "1", scale), kBlackWhite, 1.0);
+            ExportLineProfiles(writer, plan, kBlackWhite);
             ADD_FAILURE() << "no message";
         } catch (const TProgramMessage& message) {
             EXPECT_STREQ(message.what(), "маштаб не должен быть равен нулю!");
@@ -167,14 +173,13 @@ TEST(CheckedLineStepTest, RefusesAStepThatCannotReachTheBound) {
         SCOPED_TRACE(testing::Message() << c.step << " to " << c.bound);
         if (c.refused) {
             try {
-                CheckedLineStep(TFixed4{c.step}, Settings(c.bound));
+                CheckedLineStep(TFixed4{c.step}, Bound(c.bound));
                 ADD_FAILURE() << "accepted";
             } catch (const TProgramMessage& message) {
                 EXPECT_STREQ(message.what(), "шаг между строками не должен быть равен нулю!");
             }
         } else {
-            EXPECT_EQ(CheckedLineStep(TFixed4{c.step}, Settings(c.bound)),
-                      std::abs(c.step) / 10000.0);
+            EXPECT_EQ(CheckedLineStep(TFixed4{c.step}, Bound(c.bound)), std::abs(c.step) / 10000.0);
         }
     }
 }
@@ -202,13 +207,14 @@ TEST(CheckProfileCountTest, RefusesScansBeyondTheLimits) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.bound << " by " << c.step << ", width " << c.width);
         if (c.refused) {
-            EXPECT_THROW(CheckProfileCount(c.step, Settings(c.bound), c.width), TConversionError);
+            EXPECT_THROW(CheckProfileCount(c.step, Bound(c.bound), Settings(c.bound), c.width),
+                         TConversionError);
         } else {
-            EXPECT_NO_THROW(CheckProfileCount(c.step, Settings(c.bound), c.width));
+            EXPECT_NO_THROW(CheckProfileCount(c.step, Bound(c.bound), Settings(c.bound), c.width));
         }
     }
     try {
-        CheckProfileCount(0.0001, Settings("1e15", "0.0001"), 64);
+        CheckProfileCount(0.0001, Bound("1e15"), Settings("1e15", "0.0001"), 64);
         ADD_FAILURE() << "accepted";
     } catch (const TConversionError& error) {
         EXPECT_STREQ(error.what(),

@@ -35,8 +35,8 @@ std::string Drawing(const TTempFolder& folder, const std::string& picture, TExpo
     settings.threshold = "766";
     settings.matrixHeight = "5";
     const TPicture8 loaded = LoadPicture((folder / picture).string());
-    RunExport(settings, loaded, loaded.Width(), loaded.Height(), (folder / "out.dxf").string(),
-              (folder / "or.dxf").string());
+    RunExport(test::PlanOf(settings, loaded), loaded, loaded.Width(), loaded.Height(),
+              (folder / "out.dxf").string(), (folder / "or.dxf").string());
     return test::ReadFile(folder / "out.dxf");
 }
 

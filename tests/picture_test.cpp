@@ -209,8 +209,9 @@ TEST(ArrivingPictureTest, APictureRewrittenWhileReadIsRefused) {
                 std::make_unique<test::TRewrittenWhileRead>(path, kBandBytes, rewrite),
                 path.string());
             const TPicture8& picture = arriving.Picture();
-            RunExport(settings, picture, picture.Width(), picture.Height(), output.string(),
-                      (folder / "or.dxf").string(), nullptr, nullptr, &arriving.Arrival());
+            RunExport(test::PlanOf(settings, picture), picture, picture.Width(), picture.Height(),
+                      output.string(), (folder / "or.dxf").string(), nullptr, nullptr,
+                      &arriving.Arrival());
             EXPECT_FALSE(rewrite) << "exported";
             EXPECT_NE(test::ReadFile(output), "OLD");
         } catch (const TFileError& error) {

@@ -16,8 +16,9 @@ using test::TStringSink;
 
 std::string Scan(const TPicture8& picture, const TReliefSettings& settings, int width, int height) {
     TStringSink sink;
-    TDxfWriter writer(sink, picture.Height(), settings.scale, settings.decimalSeparator);
-    ExportPoints(writer, settings, picture, width, height, ConvertThreshold(settings));
+    const TReliefPlan plan = test::PlanOf(settings, picture);
+    TDxfWriter writer(sink, picture.Height(), plan.scale);
+    ExportPoints(writer, plan, picture, width, height);
     writer.WriteTrailer();
     writer.Flush();
     return sink.text;
@@ -95,7 +96,7 @@ TEST(ThresholdPointsTest, FlatPointForEachSumBelowTheThreshold) {
 TEST(ThresholdPointsTest, ThresholdThatDoesNotConvertIsTheProgramsMessage) {
     for (const TExportMode mode : {TExportMode::emPixelPoints, TExportMode::emThresholdPoints}) {
         try {
-            ConvertThreshold(Mode(mode, "abc"));
+            test::PlanOf(Mode(mode, "abc"), TPicture8()).threshold.Get();
             ADD_FAILURE() << "converted";
         } catch (const TProgramMessage& message) {
             EXPECT_STREQ(message.what(), "не правильно введена граница чуствительности!");
@@ -107,8 +108,9 @@ TEST(PointScansTest, BoundsComeFromTheRememberedSize) {
     // After a failed load the picture is empty but the remembered size stays: every
     // position reads white.
     TStringSink sink;
-    TDxfWriter writer(sink, 0, "1", ".");
-    ExportPoints(writer, Mode(TExportMode::emPixelPoints), TPicture8(), 2, 1, 750);
+    TDxfWriter writer(sink, 0, TFixed4{10000});
+    ExportPoints(writer, test::PlanOf(Mode(TExportMode::emPixelPoints), TPicture8()), TPicture8(),
+                 2, 1);
     writer.Flush();
     EXPECT_EQ(writer.EntityCount(), 3 * 2);
 }
@@ -159,7 +161,7 @@ TEST(PixelPointsTest, AnyWidthGivesTheSameBytesAsPointByPoint) {
         settings.concave = true;
 
         TStringSink expected;
-        TDxfWriter oneByOne(expected, picture.Height(), settings.scale, ".");
+        TDxfWriter oneByOne(expected, picture.Height(), TFixed4{3700});
         const TFixed4 depth = ParseFixed4(settings.maxDepth, ".");
         for (int row = 0; row <= picture.Height(); ++row) {
             for (int column = 0; column <= width; ++column) {

@@ -30,7 +30,8 @@ TPicture8 SquarePicture(int side, int square) {
 }
 
 TViewSettings Converted(const TReliefSettings& settings, int pictureWidth, int pictureHeight) {
-    const TViewReading reading = ReadViewSettings(settings, pictureWidth, pictureHeight);
+    const TViewReading reading =
+        ReadViewSettings(ReadReliefPlan(settings, pictureWidth, pictureHeight));
     EXPECT_TRUE(reading.problems.empty()) << reading.problems.front().message;
     return reading.settings.value_or(TViewSettings{});
 }
@@ -279,8 +280,9 @@ TEST(ReliefRenderTest, TheTrueGeometryKeepsTheReliefToThePicture) {
         SCOPED_TRACE(std::string(row.name) + (row.trueGeometry ? ", true geometry" : ""));
         const TReliefSettings settings{.mode = TExportMode::emPixelPoints,
                                        .trueGeometry = row.trueGeometry};
-        const TViewReading reading = row.mesh ? ReadMeshViewSettings(settings, *row.mesh, 12, 12)
-                                              : ReadViewSettings(settings, 12, 12);
+        const TViewReading reading =
+            row.mesh ? ReadMeshViewSettings(ReadReliefPlan(settings, 12, 12), *row.mesh)
+                     : ReadViewSettings(ReadReliefPlan(settings, 12, 12));
         ASSERT_TRUE(reading.settings);
         const TReliefFrame frame = RenderRelief(grid, *reading.settings, kFromAbove, 200, 200);
         std::vector<std::uint32_t> shades(frame.pixels);
@@ -334,7 +336,7 @@ TEST(ViewSettingsTest, MarksEachBoxTheExportOfTheModeWouldRefuse) {
     };
     for (const TCase& row : cases) {
         SCOPED_TRACE(row.name);
-        const TViewReading reading = ReadViewSettings(row.settings, 64, 48);
+        const TViewReading reading = ReadViewSettings(ReadReliefPlan(row.settings, 64, 48));
         EXPECT_EQ(MarkedBoxes(reading), row.wrong);
         EXPECT_EQ(reading.settings.has_value(), row.wrong.empty());
         if (!reading.problems.empty()) {
@@ -396,7 +398,7 @@ TEST(ViewSettingsTest, MarksWhatTheExportOfEitherGeometryRefuses) {
     const TPicture8 picture(64, 48);
     for (const TCase& row : cases) {
         SCOPED_TRACE(row.name);
-        const TViewReading reading = ReadViewSettings(row.settings, 64, 48);
+        const TViewReading reading = ReadViewSettings(ReadReliefPlan(row.settings, 64, 48));
         EXPECT_EQ(MarkedBoxes(reading), row.wrong);
         EXPECT_EQ(reading.settings.has_value(), row.wrong.empty());
 
@@ -410,8 +412,10 @@ TEST(ViewSettingsTest, MarksWhatTheExportOfEitherGeometryRefuses) {
             }
             return "";
         };
-        const std::string exported =
-            what([&] { MeasureDrawing(row.settings, picture, 64, 48, TTemplateCopySize{}); });
+        const std::string exported = what([&] {
+            MeasureDrawing(ReadReliefPlan(row.settings, 64, 48), picture, 64, 48,
+                           TTemplateCopySize{});
+        });
         if (reading.problems.empty()) {
             EXPECT_EQ(exported, "");
         } else {
@@ -472,8 +476,8 @@ TEST(ViewFiguresTest, InTheTrueGeometrySaysWhereTheDrawingLies) {
 
     // No white paper beyond the picture: the lightest grey is as high as the mesh goes.
     const TReliefGrid grey(test::GreyPicture({{0, 128}, {128, 128}}));
-    const TViewReading mesh =
-        ReadMeshViewSettings({.scale = "-2", .trueGeometry = true}, TMeshTexts{}, 2, 2);
+    const TViewReading mesh = ReadMeshViewSettings(
+        ReadReliefPlan({.scale = "-2", .trueGeometry = true}, 2, 2), TMeshTexts{});
     ASSERT_TRUE(mesh.settings);
     EXPECT_EQ(ReliefFigures(grey, *mesh.settings, frame, ".", &box),
               "габариты от (-4; -4) до (0; 0) мм, высоты 24.9 … 50 мм");

@@ -29,7 +29,8 @@ class RunExportTest : public testing::Test {
     }
 
     TExportResult Export(const fs::path& output) {
-        return RunExport(settings_, kBlackWhite, 2, 1, output.string(), templatePath_.string());
+        return RunExport(test::PlanOf(settings_, kBlackWhite), kBlackWhite, 2, 1, output.string(),
+                         templatePath_.string());
     }
 
     TTempFolder folder_;
@@ -106,8 +107,8 @@ TEST_F(RunExportTest, FailureLeavesThePreviousDrawingAndNoOtherFile) {
         fs::path templatePath = templatePath_;
         c.change(settings, templatePath);
         try {
-            RunExport(settings, kBlackWhite, 2, 1, (folder_ / "out.dxf").string(),
-                      templatePath.string());
+            RunExport(test::PlanOf(settings, kBlackWhite), kBlackWhite, 2, 1,
+                      (folder_ / "out.dxf").string(), templatePath.string());
             ADD_FAILURE() << "exported";
         } catch (const std::exception& error) {
             EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
@@ -188,8 +189,8 @@ TEST_F(RunExportTest, RefusesBeforeTouchingAnyFileWhatWouldHangOrCannotFit) {
         SCOPED_TRACE(c.name);
         WriteFile(folder_ / "out.dxf", "OLD");
         try {
-            RunExport(settings_, kBlackWhite, c.pictureSide, c.pictureSide, c.output.string(),
-                      c.templatePath.string());
+            RunExport(test::PlanOf(settings_, kBlackWhite), kBlackWhite, c.pictureSide,
+                      c.pictureSide, c.output.string(), c.templatePath.string());
             ADD_FAILURE() << "exported";
         } catch (const TFileError& error) {
             EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
@@ -238,23 +239,23 @@ TEST_F(RunExportTest, RowsStillArrivingAreWaitedForAndALoadFailureKeepsThePrevio
         SCOPED_TRACE(threshold);
         settings_.mode = mode;
         settings_.threshold = threshold;
-        RunExport(settings_, whole, 40, 30, output, templatePath_.string());
+        RunExport(test::PlanOf(settings_, whole), whole, 40, 30, output, templatePath_.string());
         const std::string expected = ReadFile(output);
 
         TPicture8 canvas(40, 30);
         std::fill_n(canvas.Row(0), 40 * 30, TRgb{0, 0, 0});
         TRowsArrival arrival;
         std::thread loader = arriveSlowly(canvas, arrival, -1);
-        RunExport(settings_, canvas, 40, 30, output, templatePath_.string(), nullptr, nullptr,
-                  &arrival);
+        RunExport(test::PlanOf(settings_, canvas), canvas, 40, 30, output, templatePath_.string(),
+                  nullptr, nullptr, &arrival);
         loader.join();
         EXPECT_EQ(ReadFile(output), expected);
 
         WriteFile(output, "OLD");
         TRowsArrival failing;
         loader = arriveSlowly(canvas, failing, 20);
-        EXPECT_THROW(RunExport(settings_, canvas, 40, 30, output, templatePath_.string(), nullptr,
-                               nullptr, &failing),
+        EXPECT_THROW(RunExport(test::PlanOf(settings_, canvas), canvas, 40, 30, output,
+                               templatePath_.string(), nullptr, nullptr, &failing),
                      TFileError);
         loader.join();
         EXPECT_EQ(ReadFile(output), "OLD");
@@ -308,8 +309,8 @@ TEST_F(RunExportTest, TellsTheDrawingsSizeBeforeItsFirstByte) {
         int advances = 0;
     } recorder;
     const TExportResult result =
-        RunExport(settings_, kBlackWhite, 2, 1, (folder_ / "out.dxf").string(),
-                  templatePath_.string(), &recorder);
+        RunExport(test::PlanOf(settings_, kBlackWhite), kBlackWhite, 2, 1,
+                  (folder_ / "out.dxf").string(), templatePath_.string(), &recorder);
     EXPECT_TRUE(recorder.expectedBeforeAdvance);
     EXPECT_EQ(recorder.expected, result.bytes);
     EXPECT_EQ(recorder.expected, static_cast<std::int64_t>(fs::file_size(folder_ / "out.dxf")));

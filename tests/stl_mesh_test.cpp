@@ -67,8 +67,8 @@ class StlMeshTest : public testing::Test {
   protected:
     std::vector<TTriangle> Export(const TPicture8& picture, const TMeshOptions& options,
                                   const TReliefSettings& settings = {}) {
-        const TExportResult result =
-            RunMeshExport(settings, options, picture, (folder_ / "out.stl").string());
+        const TExportResult result = RunMeshExport(test::PlanOf(settings, picture), options,
+                                                   picture, (folder_ / "out.stl").string());
         const std::string bytes = test::ReadFile(folder_ / "out.stl");
         EXPECT_EQ(result.bytes, static_cast<std::int64_t>(bytes.size()));
         const std::vector<TTriangle> triangles = ReadStl(bytes);
@@ -235,7 +235,8 @@ TEST_F(StlMeshTest, RefusalsKeepThePreviousMesh) {
         settings.scale = c.scale;
         settings.maxDepth = c.depth;
         try {
-            RunMeshExport(settings, {}, c.picture, (folder_ / "out.stl").string());
+            RunMeshExport(test::PlanOf(settings, c.picture), {}, c.picture,
+                          (folder_ / "out.stl").string());
             ADD_FAILURE() << "exported";
         } catch (const std::exception& error) {
             EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();

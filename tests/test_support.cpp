@@ -20,13 +20,16 @@ namespace relief::test {
 
 TProfileScan ScanProfiles(const TPicture8& picture, const TReliefSettings& settings) {
     TStringSink sink;
-    TDxfWriter writer(sink, picture.Height(), settings.scale, settings.decimalSeparator);
-    const double step =
-        CheckedLineStep(ParseFixed4(settings.lineStep, settings.decimalSeparator), settings);
-    ExportLineProfiles(writer, settings, picture, step);
+    const TReliefPlan plan = PlanOf(settings, picture);
+    TDxfWriter writer(sink, picture.Height(), plan.scale);
+    ExportLineProfiles(writer, plan, picture);
     writer.WriteTrailer();
     writer.Flush();
     return {sink.text, writer.EntityCount()};
+}
+
+TReliefPlan PlanOf(const TReliefSettings& settings, const TPicture8& picture) {
+    return ReadReliefPlan(settings, picture.Width(), picture.Height());
 }
 
 TPicture8 GreyPicture(const std::vector<std::vector<int>>& rows) {

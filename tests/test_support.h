@@ -13,6 +13,7 @@
 #include "byte_source.h"
 #include "export_files.h"
 #include "picture.h"
+#include "relief_plan.h"
 #include "relief_settings.h"
 
 namespace relief::test {
@@ -45,6 +46,9 @@ struct TProfileScan {
     std::int64_t entities = 0;
 };
 TProfileScan ScanProfiles(const TPicture8& picture, const TReliefSettings& settings);
+
+/// The plan of the settings for the picture, as a front end reads it.
+TReliefPlan PlanOf(const TReliefSettings& settings, const TPicture8& picture);
 
 /// A picture from rows of grey levels (each pixel R = G = B = level).
 TPicture8 GreyPicture(const std::vector<std::vector<int>>& rows);

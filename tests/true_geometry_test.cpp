@@ -126,13 +126,13 @@ class TrueGeometryTest : public testing::Test {
     /// Exports, checks that the size known beforehand is the size written, and reads back.
     TReadDrawing Export(const TPicture8& picture, const TReliefSettings& settings) {
         test::WriteFile(folder_ / "or.dxf", test::ShippedTemplate());
+        const TReliefPlan plan = test::PlanOf(settings, picture);
         const TExportResult written =
-            RunExport(settings, picture, picture.Width(), picture.Height(),
+            RunExport(plan, picture, picture.Width(), picture.Height(),
                       (folder_ / "out.dxf").string(), (folder_ / "or.dxf").string());
         std::ifstream templateText(folder_ / "or.dxf", std::ios::binary);
-        const TDrawingSize size =
-            MeasureDrawing(settings, picture, picture.Width(), picture.Height(),
-                           MeasureTemplate(templateText, "or.dxf"));
+        const TDrawingSize size = MeasureDrawing(plan, picture, picture.Width(), picture.Height(),
+                                                 MeasureTemplate(templateText, "or.dxf"));
         const std::string drawing = test::ReadFile(folder_ / "out.dxf");
         EXPECT_EQ(size.bytes, static_cast<std::int64_t>(drawing.size()));
         EXPECT_EQ(size.entities, written.entities);
@@ -144,7 +144,7 @@ class TrueGeometryTest : public testing::Test {
     /// The mesh's corners: X and Z by Y, as the file keeps them.
     std::map<float, std::map<float, float>> MeshCorners(const TPicture8& picture,
                                                         const TReliefSettings& settings) {
-        RunMeshExport(settings, {}, picture, (folder_ / "out.stl").string());
+        RunMeshExport(test::PlanOf(settings, picture), {}, picture, (folder_ / "out.stl").string());
         std::map<float, std::map<float, float>> corners;
         for (const test::TTriangle& triangle : test::ReadStl(test::ReadFile(folder_ / "out.stl")))
             for (const test::TPoint& corner : triangle.corners)
@@ -162,9 +162,7 @@ class TrueGeometryGridTest
   protected:
     const TPicture8& Picture() const { return std::get<0>(GetParam()).picture; }
     TReliefSettings GridSettings() const { return Settings(Picture(), std::get<1>(GetParam())); }
-    TPictureGrid Grid() const {
-        return TPictureGrid(GridSettings(), Picture().Width(), Picture().Height());
-    }
+    TPictureGrid Grid() const { return test::PlanOf(GridSettings(), Picture()).pictureGrid.Get(); }
 };
 
 TEST_P(TrueGeometryGridTest, EveryOutputCoversThePictureFromTheOrigin) {
@@ -297,8 +295,9 @@ TEST_F(TrueGeometryTest, ProfilesTurnOnlyWhereThePictureDoes) {
             TReliefSettings settings = Settings(c.picture, "0.56");
             settings.geometry = geometry;
             settings.maxDepth = c.depth;
-            const double right =
-                CoordinateValue(TPictureGrid(settings, c.picture.Width(), 0).X(c.picture.Width()));
+            const double right = CoordinateValue(ReadReliefPlan(settings, c.picture.Width(), 0)
+                                                     .pictureGrid.Get()
+                                                     .X(c.picture.Width()));
             const std::vector<std::vector<TVertex>> profiles =
                 Profiles(Export(c.picture, settings).entities);
             for (std::size_t k = 0; k < profiles.size(); ++k) {
@@ -347,10 +346,11 @@ TEST(TrueGeometryProfilesTest, EachSamplesTheRowWhoseSpanHoldsIt) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         TReliefSettings settings;
+        settings.trueGeometry = true;
         settings.scale = c.scale;
         settings.lineStep = c.step;
         settings.matrixHeight = c.bound;
-        const TGridProfiles profiles(settings, 3, c.height);
+        const TGridProfiles profiles = ReadReliefPlan(settings, 3, c.height).gridProfiles.Get();
         std::vector<std::int64_t> rows;
         std::vector<std::int64_t> ys;
         for (std::int64_t k = 0; k < profiles.Count(); ++k) {
@@ -402,7 +402,7 @@ TEST(TrueGeometryHeaderTest, VariablesGoAtTheStartOfTheHeader) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         test::TStringSink sink;
-        TDxfWriter writer(sink, 0, "1", ".");
+        TDxfWriter writer(sink, 0, TFixed4{10000});
         std::istringstream in(c.templateText);
         const bool placed = writer.CopyTemplate(in, "or.dxf", vars);
         writer.Flush();

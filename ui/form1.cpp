@@ -259,6 +259,7 @@ void TForm1::Button1Click() {
         QElapsedTimer clock;
         clock.start();
         const TPicture8& picture = document_.Picture ? *document_.Picture : none;
+        const TReliefPlan plan = ReadReliefPlan(settings, picture.Width(), picture.Height());
         platform::TSystemPendingDrawings drawings;
         const std::string fileName = QFileInfo(output).fileName().toStdString();
         TExportResult result;
@@ -267,12 +268,11 @@ void TForm1::Button1Click() {
                 const TMeshOptions options{ParseMeshStep(ui_->MeshStepEdit->text().toStdString()),
                                            ParseMeshBase(ui_->MeshBaseEdit->text().toStdString(),
                                                          settings.decimalSeparator)};
-                result = RunMeshExport(settings, options, picture, output.toStdString(), &task,
-                                       &drawings);
-            } else {
                 result =
-                    RunExport(settings, picture, document_.PictureWidth, document_.PictureHeight,
-                              output.toStdString(), TemplatePath(), &task, &drawings);
+                    RunMeshExport(plan, options, picture, output.toStdString(), &task, &drawings);
+            } else {
+                result = RunExport(plan, picture, document_.PictureWidth, document_.PictureHeight,
+                                   output.toStdString(), TemplatePath(), &task, &drawings);
             }
         } catch (const TExportCancelled&) {
             // Drawings replace their file only once complete, so one there now is the earlier.

@@ -142,11 +142,10 @@ void TReliefPreview::Refresh() {
         return;
     }
     TViewRequest request = readRequest_();
+    const TReliefPlan plan =
+        ReadReliefPlan(request.settings, grid_->PictureWidth(), grid_->PictureHeight());
     TViewReading reading =
-        request.mesh
-            ? ReadMeshViewSettings(request.settings, *request.mesh, grid_->PictureWidth(),
-                                   grid_->PictureHeight())
-            : ReadViewSettings(request.settings, grid_->PictureWidth(), grid_->PictureHeight());
+        request.mesh ? ReadMeshViewSettings(plan, *request.mesh) : ReadViewSettings(plan);
     MarkBoxes(reading.problems);
     problems_ = std::move(reading.problems);
     if (reading.settings) {
@@ -184,7 +183,8 @@ void TReliefPreview::Measure(TReliefSettings settings) {
         std::optional<TDrawingBox> box;
         try {
             const TDrawingSize size =
-                MeasureDrawing(settings, *picture, width, height, TemplateCopySize(templatePath_));
+                MeasureDrawing(ReadReliefPlan(settings, picture->Width(), picture->Height()),
+                               *picture, width, height, TemplateCopySize(templatePath_));
             text = ExportFigures(settings.mode, size.entities, size.bytes, size.exact,
                                  settings.decimalSeparator, settings.geometry);
             bytes = size.bytes;

@@ -4,9 +4,6 @@
 #include <cmath>
 #include <exception>
 
-#include "line_profiles.h"
-#include "point_scans.h"
-
 namespace relief {
 namespace {
 
@@ -21,24 +18,25 @@ class TProblems {
     void Convert(TSettingField field, TConversion&& conversion) {
         try {
             conversion();
+        } catch (...) {
+            Add({field, std::current_exception()});
+        }
+    }
+    /// The plan's problem of a box, and of the other box its error names; none for a box
+    /// without one.
+    void Add(const TPlanProblem& problem) {
+        if (!problem.error)
+            return;
+        const TSettingField field = problem.field;
+        try {
+            std::rethrow_exception(problem.error);
         } catch (const TProgramMessage& message) {
             Add(field, {field, message.what(), true, ProgramMessageText(message, separator_),
-                        std::current_exception()});
+                        problem.error});
         } catch (const TConversionError& error) {
             const std::string text = ConversionMessage(error.Fault(), separator_);
             for (const TSettingField each : {field, error.Fault().field})
-                Add(each, {each, error.what(), false, text, std::current_exception()});
-        }
-    }
-    /// The problem of `field` belongs to `also` as well.
-    void Share(TSettingField field, TSettingField also) {
-        for (const TViewProblem& problem : list_) {
-            if (problem.field == field) {
-                TViewProblem shared = problem;
-                shared.field = also;
-                Add(also, std::move(shared));
-                return;
-            }
+                Add(each, {each, error.what(), false, text, problem.error});
         }
     }
     bool Has(TSettingField field) const {
@@ -61,134 +59,66 @@ class TProblems {
     std::vector<TViewProblem> list_;
 };
 
-/// The line profiles of the true geometry, converted in the order TGridProfiles converts them.
-void ReadGridProfiles(const TReliefSettings& settings, int pictureWidth, int pictureHeight,
-                      TViewSettings& view, TProblems& problems) {
-    const std::string& separator = settings.decimalSeparator;
-    problems.Convert(TSettingField::sfLineStep, [&] {
-        const TFixed4 step = ParseFixed4(TSettingField::sfLineStep, settings.lineStep, separator);
-        if (step.IsZero())
-            throw TProgramMessage(kLineStepMessage);
-        view.lineStep = std::fabs(step.ToDouble());
-        view.lineStepBelowZero = step.count < 0;
-    });
-    problems.Convert(TSettingField::sfMatrixHeight, [&] {
-        ParseFixed4(TSettingField::sfMatrixHeight, settings.matrixHeight, separator);
-        // For a front end that walks the profiles itself, as the default geometry's are.
-        view.matrixHeight =
-            ParseReal(TSettingField::sfMatrixHeight, settings.matrixHeight, separator);
-    });
-    if (!problems.Has(TSettingField::sfLineStep) && !problems.Has(TSettingField::sfMatrixHeight)) {
-        problems.Convert(TSettingField::sfLineStep,
-                         [&] { CheckProfileCount(view.lineStep, settings, pictureWidth); });
-    }
-    problems.Convert(TSettingField::sfScale, [&] {
-        view.scale = ProfileScale(settings);
-        view.pictureGrid.emplace(settings, pictureWidth, pictureHeight);
-    });
-    // Every other check has passed: what is left is the last profile's reach.
-    if (problems.Empty()) {
-        problems.Convert(TSettingField::sfMatrixHeight,
-                         [&] { view.gridProfiles.emplace(settings, pictureWidth, pictureHeight); });
-    }
-    // Without a profile the export never converts the depth; the view draws it if it can.
-    if (view.gridProfiles && view.gridProfiles->Count() == 0) {
-        try {
-            view.maxDepth = ParseFixed4(settings.maxDepth, separator);
-        } catch (const TConversionError&) {
-        }
-        return;
-    }
-    problems.Convert(TSettingField::sfMaxDepth, [&] {
-        view.maxDepth = ParseFixed4(TSettingField::sfMaxDepth, settings.maxDepth, separator);
-    });
-}
-
 }  // namespace
 
-TViewReading ReadViewSettings(const TReliefSettings& settings, int pictureWidth,
-                              int pictureHeight) {
-    const std::string& separator = settings.decimalSeparator;
-    const bool lines = settings.mode == TExportMode::emLineProfiles;
-    TViewSettings view;
-    view.mode = settings.mode;
-    view.reliefSign = ReliefSign(settings);
-    TProblems problems(separator);
-    auto convertDepth = [&] {
-        problems.Convert(TSettingField::sfMaxDepth, [&] {
-            view.maxDepth = ParseFixed4(TSettingField::sfMaxDepth, settings.maxDepth, separator);
-        });
-    };
-
-    if (lines && settings.trueGeometry) {
-        ReadGridProfiles(settings, pictureWidth, pictureHeight, view, problems);
-    } else if (lines) {
-        problems.Convert(TSettingField::sfLineStep, [&] {
-            const TFixed4 step =
-                ParseFixed4(TSettingField::sfLineStep, settings.lineStep, separator);
-            view.lineStep = CheckedLineStep(step, settings);
-            view.lineStepBelowZero = step.count < 0;
-            CheckProfileCount(view.lineStep, settings, pictureWidth);
-        });
-        // A step the matrix height makes too small for y to grow is the height's fault as much.
-        if (problems.Has(TSettingField::sfLineStep)) {
-            try {
-                if (!ParseFixed4(settings.lineStep, separator).IsZero())
-                    problems.Share(TSettingField::sfLineStep, TSettingField::sfMatrixHeight);
-            } catch (const TConversionError&) {
-            }
-        }
-        problems.Convert(TSettingField::sfMatrixHeight, [&] {
-            view.matrixHeight =
-                ParseReal(TSettingField::sfMatrixHeight, settings.matrixHeight, separator);
-        });
-        problems.Convert(TSettingField::sfScale, [&] { view.scale = ProfileScale(settings); });
-        convertDepth();
-    } else {
-        problems.Convert(TSettingField::sfThreshold,
-                         [&] { view.threshold = ConvertThreshold(settings); });
-        if (settings.mode == TExportMode::emPixelPoints)
-            convertDepth();
-        problems.Convert(TSettingField::sfScale, [&] {
-            if (!settings.trueGeometry) {
-                view.scale = ParseFixed4(TSettingField::sfScale, settings.scale, separator);
-                return;
-            }
-            // The true geometry's points stand on the profiles' grid, which takes no zero scale.
-            view.scale = ProfileScale(settings);
-            view.pictureGrid.emplace(settings, pictureWidth, pictureHeight);
-        });
-    }
+TViewReading ReadViewSettings(const TReliefPlan& plan) {
+    TProblems problems(plan.separator);
+    for (const TPlanProblem& problem : plan.problems)
+        problems.Add(problem);
     if (!problems.Empty())
         return {std::nullopt, problems.Take()};
+
+    TViewSettings view;
+    view.mode = plan.mode;
+    view.reliefSign = plan.reliefSign;
+    if (plan.Lines()) {
+        view.lineStep = plan.lineStep.Get();
+        view.lineStepBelowZero = plan.lineStepBelowZero;
+        view.matrixHeight = plan.matrixHeight.Get();
+        view.scale = plan.profileScale.Get();
+        // Without a profile the export never needs the depth; the view draws it if it can.
+        if (plan.maxDepth.Ok())
+            view.maxDepth = plan.maxDepth.Get();
+        if (plan.trueGeometry) {
+            view.pictureGrid = plan.pictureGrid.Get();
+            view.gridProfiles = plan.gridProfiles.Get();
+        }
+        return {view, {}};
+    }
+    view.threshold = plan.threshold.Get();
+    if (plan.mode == TExportMode::emPixelPoints)
+        view.maxDepth = plan.maxDepth.Get();
+    if (plan.trueGeometry) {
+        view.scale = plan.profileScale.Get();
+        view.pictureGrid = plan.pictureGrid.Get();
+    } else {
+        view.scale = plan.scale.Get();
+    }
     return {view, {}};
 }
 
-TViewReading ReadMeshViewSettings(const TReliefSettings& settings, const TMeshTexts& mesh,
-                                  int pictureWidth, int pictureHeight) {
-    const std::string& separator = settings.decimalSeparator;
+TViewReading ReadMeshViewSettings(const TReliefPlan& plan, const TMeshTexts& mesh) {
     TViewSettings view;
     view.mode = TExportMode::emPixelPoints;
-    view.reliefSign = ReliefSign(settings);
+    view.reliefSign = plan.reliefSign;
     TMeshOptions options;
-    TProblems problems(separator);
+    TProblems problems(plan.separator);
     problems.Convert(TSettingField::sfMeshStep, [&] { options.step = ParseMeshStep(mesh.step); });
     problems.Convert(TSettingField::sfMeshBase,
-                     [&] { options.base = ParseMeshBase(mesh.base, separator); });
-    problems.Convert(TSettingField::sfScale, [&] { view.scale = ProfileScale(settings); });
-    problems.Convert(TSettingField::sfMaxDepth, [&] {
-        view.maxDepth = ParseFixed4(TSettingField::sfMaxDepth, settings.maxDepth, separator);
-    });
+                     [&] { options.base = ParseMeshBase(mesh.base, plan.separator); });
+    problems.Add({TSettingField::sfScale, plan.profileScale.Error()});
+    problems.Add({TSettingField::sfMaxDepth, plan.maxDepth.Error()});
     if (!problems.Empty())
         return {std::nullopt, problems.Take()};
     // What the mesh can hold: its errors name their box (the scale, the step or the base).
-    problems.Convert(TSettingField::sfNone,
-                     [&] { PlanMesh(settings, options, pictureWidth, pictureHeight); });
+    problems.Convert(TSettingField::sfNone, [&] { PlanMesh(plan, options); });
     if (!problems.Empty())
         return {std::nullopt, problems.Take()};
+    view.scale = plan.profileScale.Get();
+    view.maxDepth = plan.maxDepth.Get();
     view.mesh = options;
-    if (settings.trueGeometry)
-        view.pictureGrid.emplace(settings, pictureWidth, pictureHeight);
+    if (plan.trueGeometry)
+        view.pictureGrid = plan.pictureGrid.Get();
     return {view, {}};
 }
 

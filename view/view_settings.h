@@ -9,7 +9,7 @@
 #include "errors.h"
 #include "numbers.h"
 #include "picture_grid.h"
-#include "relief_settings.h"
+#include "relief_plan.h"
 #include "setting_messages.h"
 #include "stl_mesh.h"
 
@@ -24,8 +24,7 @@ struct TViewProblem {
     std::exception_ptr error;     // the error itself, as the export would throw it
 };
 
-/// The settings converted as the export of their mode converts them, and how the view draws
-/// them.
+/// The plan's numbers the view draws, and how it draws them.
 struct TViewSettings {
     TExportMode mode = TExportMode::emLineProfiles;
     TFixed4 maxDepth;
@@ -52,14 +51,9 @@ struct TViewReading {
     std::vector<TViewProblem> problems;
 };
 
-/// Converts every box the export of the settings' mode needs for a width x height picture, in
-/// the export's order (lines: step, matrix height, scale, depth; points: threshold, depth,
-/// scale; bw: threshold, scale), listing each one the export would refuse: a text that does
-/// not convert, a zero scale or step for the profiles, more profiles than an export may write
-/// (both the matrix height and the step then). The true geometry refuses as its export does:
-/// a zero scale in every mode, a four-decimal matrix height, coordinates beyond kGridReach;
-/// a depth only when a profile is written.
-TViewReading ReadViewSettings(const TReliefSettings& settings, int pictureWidth, int pictureHeight);
+/// The plan as the view draws it, or every box the export of the plan's mode would refuse, in
+/// the export's order (the plan's problems), each said as a message box says it.
+TViewReading ReadViewSettings(const TReliefPlan& plan);
 
 /// The texts of the mesh export's own boxes.
 struct TMeshTexts {
@@ -67,10 +61,9 @@ struct TMeshTexts {
     std::string base;  // blank: no base
 };
 
-/// Converts the boxes an STL mesh of a width x height picture needs, as its export does: its
-/// step and base, then the scale (not zero) and depth, then what the mesh can hold.
-TViewReading ReadMeshViewSettings(const TReliefSettings& settings, const TMeshTexts& mesh,
-                                  int pictureWidth, int pictureHeight);
+/// The boxes an STL mesh of the plan's picture needs, as its export reads them: its step and
+/// base, then the scale (not zero) and depth, then what the mesh can hold.
+TViewReading ReadMeshViewSettings(const TReliefPlan& plan, const TMeshTexts& mesh);
 
 /// What is doubtful about settings the export takes, given the picture's darkest colour sum.
 std::vector<TDrawingWarning> DrawingWarnings(const TViewSettings& settings, int darkestSum);

@@ -279,18 +279,18 @@ TMeshOptions MeshOptionsFrom(const val& from, const std::string& separator) {
             ParseMeshBase(Text(from, "meshBase"), separator)};
 }
 
-/// The settings converted as the export converts them, for the view: numbers it draws with,
+/// The settings' plan, as the export reads it, for the view: numbers it draws with,
 /// or the boxes at fault and why (in Russian); with `mesh`, the STL export's own boxes too.
 /// `exaggeration` null: the view picks one.
 val ReadView(val from) {
     const TReliefSettings settings = SettingsFrom(from);
     const int width = picture ? picture->Width() : 0;
     const int height = picture ? picture->Height() : 0;
+    const TReliefPlan plan = ReadReliefPlan(settings, width, height);
     const TViewReading reading =
         from["mesh"].as<bool>()
-            ? ReadMeshViewSettings(settings, {Text(from, "meshStep"), Text(from, "meshBase")},
-                                   width, height)
-            : ReadViewSettings(settings, width, height);
+            ? ReadMeshViewSettings(plan, {Text(from, "meshStep"), Text(from, "meshBase")})
+            : ReadViewSettings(plan);
     val result = val::object();
     val problems = val::array();
     for (const TViewProblem& problem : reading.problems) {
@@ -381,8 +381,9 @@ val MeasureExport(val from) {
     try {
         const TPicture8 none;
         const TPicture8& shown = picture ? *picture : none;
-        const TDrawingSize size = MeasureDrawing(settings, shown, shown.Width(), shown.Height(),
-                                                 TemplateCopySize(kTemplatePath));
+        const TDrawingSize size =
+            MeasureDrawing(ReadReliefPlan(settings, shown.Width(), shown.Height()), shown,
+                           shown.Width(), shown.Height(), TemplateCopySize(kTemplatePath));
         val result = Success();
         result.set("bytes", static_cast<double>(size.bytes));
         result.set("exact", size.exact);
@@ -425,13 +426,14 @@ val Export(val from, bool mesh, std::string pictureName, val sink, val report) {
         const std::string output = pictureName.empty() ? std::string()
                                    : mesh              ? DeriveMeshPath("/" + pictureName)
                                                        : DeriveOutputPath("/" + pictureName);
+        const TReliefPlan plan = ReadReliefPlan(settings, shown.Width(), shown.Height());
         TExportResult written;
         if (mesh) {
-            written = RunMeshExport(settings, MeshOptionsFrom(from, settings.decimalSeparator),
-                                    shown, output, &progress, &drawings);
+            written = RunMeshExport(plan, MeshOptionsFrom(from, settings.decimalSeparator), shown,
+                                    output, &progress, &drawings);
         } else {
-            written = RunExport(settings, shown, shown.Width(), shown.Height(), output,
-                                kTemplatePath, &progress, &drawings);
+            written = RunExport(plan, shown, shown.Width(), shown.Height(), output, kTemplatePath,
+                                &progress, &drawings);
         }
         val result = Success();
         result.set("name", output.empty() ? output : output.substr(1));
