@@ -201,7 +201,7 @@ TEST_F(CommandLineTest, InstalledProgramUsesTheSharedTemplate) {
     fs::create_directories(bin);
     const fs::path program = bin / fs::path(RELIEFDXF_CLI).filename();
     fs::copy_file(RELIEFDXF_CLI, program);
-    test::WriteFile(folder_ / "own.dxf", "OWN\n  0\n");
+    test::WriteFile(folder_ / "own.dxf", "999\nOWN\n" + std::string(test::kEntitiesTemplate));
 
     TProgramRun run = RunCli({"face.bmp"}, folder_.Path(), program.string());
     EXPECT_EQ(run.exitCode, 3);
@@ -212,13 +212,13 @@ TEST_F(CommandLineTest, InstalledProgramUsesTheSharedTemplate) {
 
     run = RunCli({"--template", "own.dxf", "face.bmp"}, folder_.Path(), program.string());
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(ReadFile(folder_ / "face+.dxf").substr(0, 5), "OWN\r\n");
+    EXPECT_EQ(ReadFile(folder_ / "face+.dxf").substr(0, 10), "999\r\nOWN\r\n");
 
     fs::create_directories(shared);
-    test::WriteFile(shared / "or.dxf", "SHARED\n  0\n");
+    test::WriteFile(shared / "or.dxf", "999\nSHARED\n" + std::string(test::kEntitiesTemplate));
     run = RunCli({"face.bmp"}, folder_.Path(), program.string());
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(ReadFile(folder_ / "face+.dxf").substr(0, 8), "SHARED\r\n");
+    EXPECT_EQ(ReadFile(folder_ / "face+.dxf").substr(0, 13), "999\r\nSHARED\r\n");
 }
 
 // A build without Qt (Windows) reads BMP alone, says so for each other picture and each view,

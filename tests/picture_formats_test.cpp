@@ -29,7 +29,7 @@ QImage Sample() {
 }
 
 std::string Drawing(const TTempFolder& folder, const std::string& picture, TExportMode mode) {
-    test::WriteFile(folder / "or.dxf", "  0\n");
+    test::WriteFile(folder / "or.dxf", test::kEntitiesTemplate);
     TReliefSettings settings;
     settings.mode = mode;
     settings.threshold = "766";

@@ -189,7 +189,7 @@ TEST(ArrivingPictureTest, APictureRewrittenWhileReadIsRefused) {
     TTempFolder folder;
     const std::filesystem::path path = folder / "rows.bmp";
     test::WriteBmp24(path, BandedPicture(600));  // two bands
-    test::WriteFile(folder / "or.dxf", "HEAD\n  0\n");
+    test::WriteFile(folder / "or.dxf", test::kEntitiesTemplate);
     const std::filesystem::path output = folder / "out.dxf";
     const std::pair<const char*, std::function<void()>> cases[] = {
         {"left alone", nullptr},

@@ -141,4 +141,9 @@ std::vector<TTriangle> ReadStl(const std::string& bytes);
 /// The header template shipped with the program.
 std::string ShippedTemplate();
 
+/// The smallest template a drawing's entities can follow: it opens the ENTITIES section and
+/// nothing else; and its copy, as a drawing starts with it.
+inline constexpr const char* kEntitiesTemplate = "  0\nSECTION\n  2\nENTITIES\n  0\n";
+inline constexpr const char* kEntitiesTemplateCopy = "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\n";
+
 }  // namespace relief::test
