@@ -146,8 +146,20 @@ void CheckRoomFor(const TOutputTarget& output, std::int64_t drawingBytes,
 
 std::string TemporaryNameFor(const std::string& target, std::uint32_t number) {
     char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(number));
-    return target + suffix;
+    const int suffixSize =
+        std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(number));
+    // The longest name the common file systems take (NTFS counts UTF-16 units, never more than
+    // the UTF-8 bytes).
+    constexpr std::size_t kNameMax = 255;
+    const char* const separators = fs::path::preferred_separator == '/' ? "/" : "/\\";
+    const std::size_t nameStart = target.find_last_of(separators) + 1;  // npos + 1 is 0
+    std::size_t end = target.size();
+    if (end - nameStart + static_cast<std::size_t>(suffixSize) > kNameMax) {
+        end = nameStart + kNameMax - static_cast<std::size_t>(suffixSize);
+        while (end > nameStart && (static_cast<unsigned char>(target[end]) & 0xC0) == 0x80)
+            --end;
+    }
+    return target.substr(0, end) + suffix;
 }
 
 TNamedTemporaryDrawing::TNamedTemporaryDrawing(const TOutputTarget& output)

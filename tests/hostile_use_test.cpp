@@ -136,6 +136,49 @@ TEST_F(HostileUseTest, EachGetsItsStatusAndMessageQuicklyAndLosesNothing) {
     }
 }
 
+// A picture or template bearing an output's temporary name, an hour old, is read, never taken
+// for a killed run's leftover: not for its name, nor for the mark a leftover carries, as the
+// run knows the files it reads. A true leftover beside it is still removed.
+TEST_F(HostileUseTest, ARunNeverRemovesAFileItReads) {
+    const std::string named = "a+.dxf.00000000.tmp";
+    const std::string leftover = "a+.dxf.00000001.tmp";
+    const std::string picture = ReadFile(folder_ / "face.bmp");
+    const std::string shipped = ReadFile(RELIEFDXF_SOURCE_DIR "/export/or.dxf");
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        const std::string& content;
+    } cases[] = {
+        {"the picture", {"-o", "a+.dxf", named}, picture},
+        {"the template", {"--template", named, "a.bmp"}, shipped},
+        {"the next picture of the batch", {"-j", "1", "a.bmp", named}, picture},
+    };
+    WriteFile(folder_ / "a.bmp", picture);
+    WriteFile(folder_ / leftover, "");
+    const bool marks = test::MarkAsLeftover(folder_ / leftover);
+    for (const auto& c : cases) {
+        for (const bool marked : {false, true}) {
+            if (marked && !marks)
+                continue;
+            SCOPED_TRACE(std::string(c.name) + (marked ? ", marked" : ""));
+            WriteFile(folder_ / named, c.content);
+            WriteFile(folder_ / leftover, "LEFT");
+            test::MarkAsLeftover(folder_ / leftover);
+            if (marked)
+                test::MarkAsLeftover(folder_ / named);
+            for (const std::string& name : {named, leftover})
+                fs::last_write_time(folder_ / name, fs::file_time_type::clock::now() - 1h);
+            const test::TProgramRun run = test::RunProgram(Start(c.arguments), 3 * kQuickly);
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_TRUE(fs::exists(folder_ / named) && ReadFile(folder_ / named) == c.content);
+            EXPECT_NE(ReadFile(folder_ / "a+.dxf"), "");
+            EXPECT_EQ(fs::exists(folder_ / leftover), !marks);
+            fs::remove(folder_ / "a+.dxf");
+            fs::remove(folder_ / named);
+        }
+    }
+}
+
 TEST_F(HostileUseTest, InterruptedExportLeavesNothingBehind) {
     // About 1.6 GB of LINEs: long enough to be interrupted while writing.
     test::WriteBmp24(folder_ / "face.bmp", Stripes(2000, 20));

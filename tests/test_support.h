@@ -31,6 +31,10 @@ bool MakeFifo(const std::filesystem::path& path);
 /// can) or the system has no such owners.
 bool GiveToAnotherUser(const std::filesystem::path& path);
 
+/// Gives the file the mark a temporary drawing carries while it is written, as a killed run
+/// leaves it; false where the system or the file system keeps no mark.
+bool MarkAsLeftover(const std::filesystem::path& path);
+
 /// A sink that keeps every byte, so a drawing can be compared whole.
 class TStringSink : public TOutputSink {
   public:
