@@ -47,10 +47,14 @@ struct TOutputTarget {
 TOutputTarget ResolveOutput(const std::string& pathUtf8);
 
 /// Throws TFileError, with both sizes, when the target's file system has less room than
-/// `drawingBytes` beyond `promisedBytes` (what other drawings being written there have still
-/// to write); a device, or a system that cannot tell, is not checked.
+/// `drawingBytes`, taken in whole blocks of `blockBytes`, beyond `promisedBytes` (what other
+/// drawings being written there have still to take); a device, or a system that cannot tell,
+/// is not checked.
 void CheckRoomFor(const TOutputTarget& output, std::int64_t drawingBytes,
-                  std::int64_t promisedBytes = 0);
+                  std::int64_t promisedBytes = 0, std::int64_t blockBytes = 1);
+
+/// `bytes` rounded up to whole blocks of `blockBytes`: what a file of that size takes on disk.
+std::int64_t InWholeBlocks(std::int64_t bytes, std::int64_t blockBytes);
 
 /// "TARGET.xxxxxxxx.tmp", `number` in eight hexadecimal digits: a name beside the target for
 /// its pending drawing. The target's own name is cut short (at a character's start) where the

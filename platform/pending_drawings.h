@@ -26,7 +26,8 @@ class TSystemPendingDrawings : public TPendingDrawings {
 
     /// First removes the temporary files that killed runs left beside the output (see
     /// RemoveStaleFiles), then refuses the drawing when its file system lacks room for it
-    /// beside what the other drawings made here and still pending there have yet to write.
+    /// beside what the other drawings made here and still pending there have yet to write,
+    /// each counted in the file system's whole blocks.
     std::unique_ptr<TPendingDrawing> Create(const TOutputTarget& output,
                                             std::int64_t bytes) override;
     /// Remembers the file's identity (its device and number, not its name); a file that does
@@ -56,6 +57,8 @@ class TSystemPendingDrawings : public TPendingDrawings {
     void RemoveStaleFiles(const TOutputTarget& output) const;
     /// Names the file system the target lies on: drawings there share its room.
     static std::string FileSystemOf(const std::string& target);
+    /// The unit in which the target's file system gives room to files (1 when it cannot tell).
+    static std::int64_t BlockBytesOf(const std::string& target);
     /// What the pending drawings on `fileSystem` have still to write; under roomMutex_.
     std::int64_t PromisedOn(const std::string& fileSystem) const;
 

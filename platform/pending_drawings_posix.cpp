@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #if defined(__linux__) || defined(__APPLE__)
 #include <sys/xattr.h>
@@ -270,6 +271,18 @@ void TSystemPendingDrawings::KeepRead(const std::string& pathUtf8) {
     struct stat file {};
     if (stat(pathUtf8.c_str(), &file) == 0)
         read_.insert({file.st_dev, file.st_ino});
+}
+
+std::int64_t TSystemPendingDrawings::BlockBytesOf(const std::string& target) {
+    std::string folder = fs::path(target).parent_path().string();
+    if (folder.empty())
+        folder = ".";
+    struct statvfs system {};
+    if (statvfs(folder.c_str(), &system) != 0)
+        return 1;
+    // The free room is counted in fragments; a file takes whole ones.
+    const unsigned long unit = system.f_frsize != 0 ? system.f_frsize : system.f_bsize;
+    return unit != 0 ? static_cast<std::int64_t>(unit) : 1;
 }
 
 std::string TSystemPendingDrawings::FileSystemOf(const std::string& target) {

@@ -207,6 +207,20 @@ void TSystemPendingDrawings::KeepRead(const std::string& pathUtf8) {
     CloseHandle(file);
 }
 
+std::int64_t TSystemPendingDrawings::BlockBytesOf(const std::string& target) {
+    std::error_code error;
+    const fs::path root = fs::absolute(PathFromUtf8(target), error).root_path();
+    DWORD sectorsPerCluster = 0;
+    DWORD bytesPerSector = 0;
+    DWORD freeClusters = 0;
+    DWORD clusters = 0;
+    if (error || !GetDiskFreeSpaceW(root.c_str(), &sectorsPerCluster, &bytesPerSector,
+                                    &freeClusters, &clusters))
+        return 1;
+    // A file takes whole clusters.
+    return std::max<std::int64_t>(1, std::int64_t{sectorsPerCluster} * bytesPerSector);
+}
+
 std::string TSystemPendingDrawings::FileSystemOf(const std::string& target) {
     std::error_code error;
     const fs::path folder = fs::absolute(PathFromUtf8(target), error).parent_path();

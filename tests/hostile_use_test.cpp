@@ -323,6 +323,62 @@ TEST_F(HostileUseTest, DrawingsConvertedAtOnceShareTheDisksRoom) {
     EXPECT_EQ(err.substr(0, message.size()), message) << err;
 }
 
+// A file takes whole blocks: two drawings being written at once that fit the free room by their
+// bytes but not by their blocks are not both let through, to run out of room part-way.
+TEST_F(HostileUseTest, DrawingsConvertedAtOnceAreCountedInWholeBlocks) {
+    if (std::system("unshare --user --map-root-user --mount true 2>/dev/null") != 0)
+        GTEST_SKIP() << "this system does not let a test mount a small file system of its own";
+    constexpr std::int64_t kBlock = 4096;  // a memory file system's page
+    test::WriteBmp24(folder_ / "a.bmp", TPicture8(250, 250));
+    const std::int64_t pictureBlocks =
+        (static_cast<std::int64_t>(fs::file_size(folder_ / "a.bmp")) + kBlock - 1) / kBlock;
+    // A template padded so that each drawing ends 1000 bytes into its last block: two drawings
+    // then fit 2 x 1000 bytes short of their last blocks' room.
+    const std::string shipped = ReadFile(RELIEFDXF_SOURCE_DIR "/export/or.dxf");
+    WriteFile(folder_ / "t.dxf", shipped);
+    ASSERT_EQ(test::RunProgram(Start({"--quiet", "--mode", "points", "--template", "t.dxf", "-o",
+                                      "sized.dxf", "a.bmp"}),
+                               3 * kQuickly)
+                  .exitCode,
+              0);
+    const auto unpadded = static_cast<std::int64_t>(fs::file_size(folder_ / "sized.dxf"));
+    std::int64_t padding = ((1000 - unpadded % kBlock) % kBlock + kBlock) % kBlock;
+    if (padding < 7)
+        padding += kBlock;
+    // A comment: "999", then the text, each line ended by CR LF in the copy.
+    WriteFile(folder_ / "t.dxf", "999\n" + std::string(padding - 7, 'x') + "\n" + shipped);
+    const std::int64_t drawing = unpadded + padding;
+    const std::int64_t drawingBlocks = (drawing + kBlock - 1) / kBlock;
+    ASSERT_EQ(drawing % kBlock, 1000);
+    fs::copy_file(folder_ / "a.bmp", folder_ / "b.bmp");
+    fs::create_directory(folder_ / "small");
+    // Room for both pictures, and for both drawings by their bytes, one block short of their
+    // blocks.
+    const std::int64_t room = 2 * pictureBlocks + 2 * drawingBlocks - 1;
+    ASSERT_GE((room - 2 * pictureBlocks) * kBlock, 2 * drawing);
+    const std::string script = "mount -t tmpfs -o size=" + std::to_string(room * kBlock / 1024) +
+                               "k tmpfs small && cd small && cp ../a.bmp ../b.bmp . && "
+                               "\"$0\" -j 2 --quiet --mode points --template ../t.dxf a.bmp b.bmp; "
+                               "echo \"exit $?\"; ls *.dxf *.tmp";
+    const test::TProgramRun run = test::RunProgram(
+        {"/usr/bin/unshare",
+         {"--user", "--map-root-user", "--mount", "sh", "-c", script, RELIEFDXF_CLI},
+         folder_.Path(),
+         {{"LC_ALL", "C.UTF-8"}}},
+        3 * kQuickly);
+    std::smatch written;
+    ASSERT_TRUE(std::regex_match(run.out, written,
+                                 std::regex("(a|b)\\+\\.dxf: 63001 entities\nexit 3\n"
+                                            "(a|b)\\+\\.dxf\n")))
+        << run.out << run.err;
+    EXPECT_EQ(written[1], written[2]);
+    const std::string refused = written[1] == "a" ? "b" : "a";
+    const std::string message = "reliefdxf-cli: " + refused + ".bmp: Cannot write '" + refused +
+                                "+.dxf': the drawing takes 6.9 MB (" + std::to_string(drawing) +
+                                " bytes) and its disk has ";
+    EXPECT_EQ(run.err.substr(0, message.size()), message) << run.err;
+}
+
 // SIGINT, SIGTERM and SIGHUP (a closed terminal) remove a named temporary file and end the
 // process with 128 + the signal's number; a signal ignored by whoever started the program
 // (nohup) stays ignored.
