@@ -185,6 +185,14 @@ TEST_F(HostileUseTest, InterruptedExportLeavesNothingBehind) {
     const std::vector<std::string> arguments{"--quiet", "--step", "0.01", "face.bmp"};
     if (fs::space(folder_.Path()).available < (std::uintmax_t{4} << 30))
         GTEST_SKIP() << "less than 4 GiB free for the drawing";
+    // The tests started as a background job of a script, or by nohup, may be: the program
+    // under test is started as from a terminal all the same.
+    struct TIgnoredHere {
+        int signal;
+        void (*previous)(int) = std::signal(signal, SIG_IGN);
+        ~TIgnoredHere() { std::signal(signal, previous); }
+    };
+    const TIgnoredHere ignoredHere[] = {{SIGINT}, {SIGHUP}};
     const std::pair<int, int> interruptions[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
     for (const auto& [signal, exitCode] : interruptions) {
         SCOPED_TRACE(signal);
@@ -395,8 +403,8 @@ TEST(PendingDrawingsDeathTest, InterruptionsRemoveNamedTemporaryFilesUnlessIgnor
         test::TTempFolder folder;
         EXPECT_EXIT(
             {
-                if (c.ignored)
-                    std::signal(c.signal, SIG_IGN);
+                // Whatever the tests were started with.
+                std::signal(c.signal, c.ignored ? SIG_IGN : SIG_DFL);
                 platform::TSystemPendingDrawings drawings(false);
                 platform::ExitCleanlyOnInterrupt(drawings);
                 auto drawing = drawings.Create({"out.dxf", (folder / "out.dxf").string()}, 7);
