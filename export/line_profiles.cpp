@@ -68,9 +68,17 @@ TFixed4 ProfileScale(const TReliefSettings& settings) {
     } catch (const TConversionError& error) {
         throw TProgramMessage(kScaleMessage, error.ForField(TSettingField::sfScale));
     }
-    if (scale.IsZero())
-        throw TProgramMessage(kScaleMessage);
-    return scale;
+    if (!scale.IsZero())
+        return scale;
+    // "0.00001" is not zero as typed: say why it counts as zero.
+    if (RoundsToZero(settings.scale, settings.decimalSeparator)) {
+        const std::string quoted = QuotedText(settings.scale);
+        throw TProgramMessage(
+            kScaleMessage,
+            TConversionError("'" + quoted + "' rounds to zero at four decimals",
+                             {TSettingField::sfScale, TConversionProblem::cpRoundsToZero, quoted}));
+    }
+    throw TProgramMessage(kScaleMessage);
 }
 
 double CheckedLineStep(TFixed4 lineStep, const TReliefSettings& settings) {

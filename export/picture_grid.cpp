@@ -47,11 +47,9 @@ TPictureGrid::TPictureGrid(const TReliefSettings& settings, std::int64_t width, 
     : width_(width), height_(height), scale_(ProfileScale(settings)) {
     if (!WithinReach(width, scale_) || !WithinReach(height, scale_)) {
         throw TConversionError(
-            "The scale '" + QuotedText(settings.scale) + "' puts the picture's far corner " +
-                FormatGeneral(
-                    Abs(scale_.ToExtended()) * static_cast<TExtended>(std::max(width, height)),
-                    ".") +
-                " units from the origin: exact coordinates reach 1E11 at most",
+            "The scale '" + QuotedText(settings.scale) +
+                "' puts the picture's far corner 1E11 units or more from the origin, beyond what "
+                "exact coordinates reach",
             {TSettingField::sfScale, TConversionProblem::cpOutOfRange, QuotedText(settings.scale)});
     }
 }

@@ -53,6 +53,9 @@ std::string ConversionMessage(const TConversionFault& fault, std::string_view se
         case TConversionProblem::cpOutOfRange:
             return where + " слишком большое по модулю число: " + text + ".\nОжидается " +
                    ExpectedNumber(separator) + ".";
+        case TConversionProblem::cpRoundsToZero:
+            return where + " число " + text +
+                   " при округлении до четырёх десятичных знаков равно нулю.";
         case TConversionProblem::cpTooManyProfiles:
             return "Высота матрицы " + text +
                    " при таком шаге между строками дала бы больше 16 777 216 строк: экспорт "

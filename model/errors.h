@@ -25,6 +25,7 @@ enum class TConversionProblem {
     cpOutOfRange,
     cpTooManyProfiles,  // the matrix height with the line step: too long an export
     cpNotFinite,        // a coordinate that cannot be written
+    cpRoundsToZero,     // a number other than zero that four decimals cannot tell from zero
     cpNotAWholeStep,    // a mesh step that is not a whole number of at least 1
     cpNotAboveZero,     // a mesh base that is not a number above zero
     cpMeshTooFine,      // the scale puts pixel corners closer than an STL file can tell apart

@@ -101,12 +101,14 @@ TEST_F(CommandLineTest, BadUsageExitsWithTwo) {
     EXPECT_FALSE(fs::exists(folder_ / "face+.dxf"));
 }
 
-// Scripts pass numbers with spaces around them or a sign: the counts take them (the angles:
+// Scripts pass numbers with spaces around them or a sign: every count takes them (the angles:
 // RenderCommandTest).
 TEST_F(CommandLineTest, WholeNumbersMayCarrySpacesAndAPlus) {
     const TArguments cases[] = {
         {"-j", " 3 ", "face.bmp"},
         {"--jobs=+2", "face.bmp"},
+        {"--mesh", "face.stl", "--mesh-step=+5", "face.bmp"},
+        {"--mesh", "face.stl", "--mesh-step", " 2 ", "face.bmp"},
     };
     for (const TArguments& arguments : cases) {
         SCOPED_TRACE(Joined(arguments));
@@ -297,8 +299,8 @@ TEST_F(CommandLineTest, OtherErrorsExitWithThree) {
         {{"--template", "none.dxf", "face.bmp"}, "Cannot open the template 'none.dxf'"},
         {{"-o", "no/such/folder.dxf", "face.bmp"}, "Cannot write 'no/such/folder.dxf'"},
         {{"--true-geometry", "--mode", "points", "--scale", "1e10", "face.bmp"},
-         "--scale: The scale '1e10' puts the picture's far corner 640000000000 units from the "
-         "origin: exact coordinates reach 1E11 at most"},
+         "--scale: The scale '1e10' puts the picture's far corner 1E11 units or more from the "
+         "origin, beyond what exact coordinates reach"},
         {{"--true-geometry", "--mesh", "face.stl", "--scale", "1e10", "face.bmp"},
          "--scale: The scale '1e10' puts the picture's far corner"},
     };

@@ -100,6 +100,10 @@ TEST(SettingMessagesTest, EveryBoxIsNamedAndEveryProblemSaid) {
          ".",
          "В поле «основание» слишком большое по модулю число: «1e300».\nОжидается число с "
          "десятичной точкой, например 0.5."},
+        {{TSettingField::sfScale, TConversionProblem::cpRoundsToZero, "0,00001"},
+         ",",
+         "В поле «масштаб» число «0,00001» при округлении до четырёх десятичных знаков равно "
+         "нулю."},
         {{TSettingField::sfNone, TConversionProblem::cpNotANumber, "x"},
          "'",
          "Введено не число: «x».\nОжидается число с разделителем «'», например 0'5."},
