@@ -67,9 +67,10 @@ TEST(PictureFormatsTest, JpegLoadsAndExports) {
     const TPicture8 jpeg = LoadPicture((folder / "a.jpg").string());
     EXPECT_EQ(jpeg.Width(), 7);
     EXPECT_EQ(jpeg.Height(), 5);
-    EXPECT_EQ(
-        test::EntitiesOf(Drawing(folder, "a.jpg", TExportMode::emPixelPoints), "  0\r\n").size(),
-        8u * 6u);
+    EXPECT_EQ(test::EntitiesOf(Drawing(folder, "a.jpg", TExportMode::emPixelPoints),
+                               test::kEntitiesTemplateCopy)
+                  .size(),
+              8u * 6u);
 }
 
 TEST(PictureFormatsTest, TransparencyReadsAsWhitePaper) {

@@ -298,7 +298,7 @@ bool MarkAsLeftover(const fs::path& path) {
 #if defined(__linux__)
     return setxattr(path.c_str(), "user.reliefdxf.pending", "1", 1, 0) == 0;
 #elif defined(_WIN32)
-    std::ofstream stream(path.wstring() + L":reliefdxf.pending");
+    std::ofstream stream(fs::path(path.wstring() + L":reliefdxf.pending"));
     return static_cast<bool>(stream);
 #else
     (void)path;
