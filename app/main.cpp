@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "form1.h"
+#include "file_versions.h"
 #include "large_pages.h"
 #include "modal_dialogs.h"
 #include "qt_picture_formats.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     relief::platform::UseLargePagesForBlocks();
+    relief::platform::UseSystemFileVersions();
     QApplication application(argc, argv);
     relief::UseQtPictureFormats();
     // Qt's own dialogs and buttons in the user's language, beside the window's Russian texts.

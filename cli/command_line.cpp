@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <set>
 #include <thread>
 
@@ -26,6 +28,12 @@ std::optional<TExportMode> ModeByName(const std::string& name) {
 TParsedCommandLine UsageError(const std::string& text) {
     return {std::nullopt, text + "\nTry 'reliefdxf-cli --help' for more information.\n",
             kExitUsage};
+}
+
+/// The usage error for a whole-number option given a number beyond `most`.
+TParsedCommandLine TooLarge(const char* option, const std::string& text, std::int64_t most) {
+    return UsageError("--" + std::string(option) + " needs a whole number from 1 to " +
+                      std::to_string(most) + ": '" + QuotedText(text) + "' is too large.");
 }
 
 std::optional<TProfileGeometry> GeometryByName(const std::string& name) {
@@ -59,6 +67,15 @@ std::optional<T> NumberIn(const std::string& text) {
     if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
         return std::nullopt;
     return value;
+}
+
+/// Whether the text is a whole number above zero as NumberIn reads it, whatever its size.
+bool PositiveDigits(const std::string& text) {
+    std::string_view digits = Trimmed(text);
+    if (!digits.empty() && digits.front() == '+')
+        digits.remove_prefix(1);
+    return !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos &&
+           digits.find_first_not_of('0') != std::string_view::npos;
 }
 
 std::optional<double> Degrees(const std::string& text) {
@@ -218,6 +235,8 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     request.jobs = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
     if (const std::optional<std::string> jobs = parser.Value("jobs")) {
         const std::optional<int> count = NumberIn<int>(*jobs);
+        if (!count && PositiveDigits(*jobs))
+            return TooLarge("jobs", *jobs, std::numeric_limits<int>::max());
         if (!count || *count < 1) {
             return UsageError("--jobs needs a whole number of at least 1, not '" + *jobs + "'.");
         }
@@ -245,7 +264,9 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (const std::optional<std::string> step = parser.Value("mesh-step")) {
         try {
             request.mesh.step = ParseMeshStep(*step);
-        } catch (const TConversionError&) {
+        } catch (const TConversionError& error) {
+            if (error.Fault().problem == TConversionProblem::cpOutOfRange && PositiveDigits(*step))
+                return TooLarge("mesh-step", *step, std::numeric_limits<std::int64_t>::max());
             return UsageError("--mesh-step needs a whole number of at least 1, not '" +
                               QuotedText(*step) + "'.");
         }

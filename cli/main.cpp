@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include "interrupts.h"
+#include "file_versions.h"
 #include "large_pages.h"
 #include "own_program.h"
 #include "pending_drawings.h"
@@ -14,6 +15,7 @@
 int main(int argc, char** argv) {
     relief::platform::GuardStandardStreams();
     relief::platform::UseLargePagesForBlocks();
+    relief::platform::UseSystemFileVersions();
     relief::platform::WriteUtf8ToTerminals();
     const std::vector<std::string> arguments = relief::platform::CommandLineArguments(argc, argv);
     const relief::cli::TParsedCommandLine parsed = relief::cli::ParseCommandLine(arguments);

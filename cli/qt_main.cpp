@@ -3,6 +3,7 @@
 
 #include "convert.h"
 #include "interrupts.h"
+#include "file_versions.h"
 #include "large_pages.h"
 #include "own_program.h"
 #include "pending_drawings.h"
@@ -16,6 +17,7 @@
 int main(int argc, char** argv) {
     relief::platform::GuardStandardStreams();
     relief::platform::UseLargePagesForBlocks();
+    relief::platform::UseSystemFileVersions();
     relief::platform::TSystemPendingDrawings drawings;
     relief::platform::ExitCleanlyOnInterrupt(drawings);
     // Qt finds its picture reader plugins through the application. It takes the program's

@@ -48,6 +48,14 @@ int RunCommandLine(const TParsedCommandLine& parsed, const std::string& programF
             return kExitError;
         }
     }
+    // A picture or template that happens to bear an output's temporary name is never taken for
+    // a killed run's leftover.
+    if (drawings) {
+        for (const std::string& picture : request.picturePaths)
+            drawings->KeepRead(picture);
+        if (writesDrawing)
+            drawings->KeepRead(request.templatePath.value_or(defaultTemplate));
+    }
     const bool showProgress = !request.quiet && platform::IsTerminal(stderr);
     return ConvertAll(request, defaultTemplate, std::cout, std::cerr, showProgress, drawings);
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <random>
 #include <system_error>
 
@@ -116,8 +117,16 @@ TOutputTarget ResolveOutput(const std::string& pathUtf8) {
     return output;
 }
 
+std::int64_t InWholeBlocks(std::int64_t bytes, std::int64_t blockBytes) {
+    if (blockBytes <= 1 || bytes <= 0)
+        return bytes;
+    const std::int64_t blocks = bytes / blockBytes + (bytes % blockBytes != 0 ? 1 : 0);
+    constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+    return blocks > kMost / blockBytes ? kMost : blocks * blockBytes;
+}
+
 void CheckRoomFor(const TOutputTarget& output, std::int64_t drawingBytes,
-                  std::int64_t promisedBytes) {
+                  std::int64_t promisedBytes, std::int64_t blockBytes) {
     if (output.inPlace)
         return;
     fs::path folder = PathFromUtf8(output.target).parent_path();
@@ -127,11 +136,13 @@ void CheckRoomFor(const TOutputTarget& output, std::int64_t drawingBytes,
     const fs::space_info space = fs::space(folder, error);
     if (error || space.available == static_cast<std::uintmax_t>(-1))
         return;
-    const auto needed = static_cast<std::uintmax_t>(drawingBytes);
+    // A file takes whole blocks: drawings that fit by their bytes may not fit by their blocks.
+    const auto needed = static_cast<std::uintmax_t>(InWholeBlocks(drawingBytes, blockBytes));
     const auto promised = static_cast<std::uintmax_t>(promisedBytes);
     if (space.available >= promised && space.available - promised >= needed)
         return;
-    const std::string sizes = ReadableSize(needed) + " (" + std::to_string(needed);
+    const std::string sizes = ReadableSize(static_cast<std::uintmax_t>(drawingBytes)) + " (" +
+                              std::to_string(drawingBytes);
     std::string english = "the drawing takes " + sizes + " bytes) and its disk has " +
                           ReadableSize(space.available) + " free";
     std::string russian =
@@ -146,8 +157,20 @@ void CheckRoomFor(const TOutputTarget& output, std::int64_t drawingBytes,
 
 std::string TemporaryNameFor(const std::string& target, std::uint32_t number) {
     char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(number));
-    return target + suffix;
+    const int suffixSize =
+        std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(number));
+    // The longest name the common file systems take (NTFS counts UTF-16 units, never more than
+    // the UTF-8 bytes).
+    constexpr std::size_t kNameMax = 255;
+    const char* const separators = fs::path::preferred_separator == '/' ? "/" : "/\\";
+    const std::size_t nameStart = target.find_last_of(separators) + 1;  // npos + 1 is 0
+    std::size_t end = target.size();
+    if (end - nameStart + static_cast<std::size_t>(suffixSize) > kNameMax) {
+        end = nameStart + kNameMax - static_cast<std::size_t>(suffixSize);
+        while (end > nameStart && (static_cast<unsigned char>(target[end]) & 0xC0) == 0x80)
+            --end;
+    }
+    return target.substr(0, end) + suffix;
 }
 
 TNamedTemporaryDrawing::TNamedTemporaryDrawing(const TOutputTarget& output)

@@ -47,13 +47,19 @@ struct TOutputTarget {
 TOutputTarget ResolveOutput(const std::string& pathUtf8);
 
 /// Throws TFileError, with both sizes, when the target's file system has less room than
-/// `drawingBytes` beyond `promisedBytes` (what other drawings being written there have still
-/// to write); a device, or a system that cannot tell, is not checked.
+/// `drawingBytes`, taken in whole blocks of `blockBytes`, beyond `promisedBytes` (what other
+/// drawings being written there have still to take); a device, or a system that cannot tell,
+/// is not checked.
 void CheckRoomFor(const TOutputTarget& output, std::int64_t drawingBytes,
-                  std::int64_t promisedBytes = 0);
+                  std::int64_t promisedBytes = 0, std::int64_t blockBytes = 1);
+
+/// `bytes` rounded up to whole blocks of `blockBytes`: what a file of that size takes on disk.
+std::int64_t InWholeBlocks(std::int64_t bytes, std::int64_t blockBytes);
 
 /// "TARGET.xxxxxxxx.tmp", `number` in eight hexadecimal digits: a name beside the target for
-/// its pending drawing.
+/// its pending drawing. The target's own name is cut short (at a character's start) where the
+/// whole would pass the 255 bytes a name may have, so the temporary name fits wherever the
+/// target's does.
 std::string TemporaryNameFor(const std::string& target, std::uint32_t number);
 
 /// A drawing being written where nobody sees it until it is complete; destroyed without a
@@ -74,6 +80,10 @@ class TPendingDrawings {
     /// when its file system has less room (CheckRoomFor).
     virtual std::unique_ptr<TPendingDrawing> Create(const TOutputTarget& output,
                                                     std::int64_t bytes) = 0;
+    /// Tells of a file the run reads (a picture, a template), before any drawing is created:
+    /// whatever its name, it is never taken for a temporary file left behind. Only drawings
+    /// that remove such leftovers need to know.
+    virtual void KeepRead(const std::string& /*pathUtf8*/) {}
 };
 
 /// The portable pending drawing: a temporary file beside the target, named by

@@ -32,11 +32,9 @@ TPictureGrid::TPictureGrid(TFixed4 scale, const std::string& scaleText, std::int
     : width_(width), height_(height), scale_(scale) {
     if (!WithinReach(width, scale_) || !WithinReach(height, scale_)) {
         throw TConversionError(
-            "The scale '" + QuotedText(scaleText) + "' puts the picture's far corner " +
-                FormatGeneral(
-                    Abs(scale_.ToExtended()) * static_cast<TExtended>(std::max(width, height)),
-                    ".") +
-                " units from the origin: exact coordinates reach 1E11 at most",
+            "The scale '" + QuotedText(scaleText) +
+                "' puts the picture's far corner 1E11 units or more from the origin, beyond what "
+                "exact coordinates reach",
             {TSettingField::sfScale, TConversionProblem::cpBeyondReach, QuotedText(scaleText)});
     }
 }

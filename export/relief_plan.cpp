@@ -37,9 +37,18 @@ class TPlanReader {
             } catch (const TConversionError& error) {
                 throw TProgramMessage(kScaleMessage, error);
             }
-            if (scale.IsZero())
-                throw TProgramMessage(kScaleMessage);
-            return scale;
+            if (!scale.IsZero())
+                return scale;
+            // "0.00001" is not zero as typed: say why it counts as zero.
+            if (RoundsToZero(settings_.scale, separator)) {
+                const std::string quoted = QuotedText(settings_.scale);
+                throw TProgramMessage(
+                    kScaleMessage,
+                    TConversionError("'" + quoted + "' rounds to zero at four decimals",
+                                     {TSettingField::sfScale, TConversionProblem::cpRoundsToZero,
+                                      quoted}));
+            }
+            throw TProgramMessage(kScaleMessage);
         });
         plan_.threshold = TPlanned<std::int64_t>::Of([&] {
             try {

@@ -7,6 +7,7 @@
 #include "grid_profiles.h"
 #include "line_profiles.h"
 #include "point_scans.h"
+#include "template_check.h"
 
 namespace relief {
 
@@ -24,6 +25,7 @@ TExportResult RunExport(const TReliefPlan& plan, const TPicture8& picture, int p
         arrival->WaitFor(picture.Height());
 
     TTemplateFile templateFile(templatePath);
+    CheckTemplateLeadsToEntities(templateFile.Stream(), templateFile.Path());
     const TOutputTarget target = ResolveOutput(outputPath);
     // A drawing that cannot be made, or cannot fit, is refused before its output is touched.
     const TDrawingSize size =

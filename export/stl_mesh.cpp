@@ -305,7 +305,10 @@ TMeshPlan CheckedPlan(const TMeshGrid& grid, const TMeshOptions& options, int wi
 }  // namespace
 
 std::int64_t ParseMeshStep(const std::string& text) {
-    const std::string_view digits = Trimmed(text);
+    // A sign is taken as every other number's is.
+    std::string_view digits = Trimmed(text);
+    if (digits.size() > 1 && digits.front() == '+' && digits[1] != '-')
+        digits.remove_prefix(1);
     std::int64_t step = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), step);
     if (error == std::errc::result_out_of_range) {

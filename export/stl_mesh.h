@@ -22,8 +22,8 @@ struct TMeshOptions {
     std::optional<TFixed4> base;
 };
 
-/// The mesh step from its text: a whole number of at least 1; throws TConversionError naming
-/// the text.
+/// The mesh step from its text: a whole number of at least 1, blanks around it and a leading
+/// "+" allowed; throws TConversionError naming the text (out of range when too large).
 std::int64_t ParseMeshStep(const std::string& text);
 /// The mesh base from its text, with `separator` as the decimal separator: none for a blank
 /// text, else a number above zero; throws TConversionError naming the text.

@@ -69,6 +69,9 @@ std::string ConversionMessage(const TConversionFault& fault, std::string_view se
                    " уводит точную геометрию за её предел: координаты чертежа должны быть меньше "
                    "100 000 000 000 мм (10^11) по модулю.\nУменьшите «масштаб» или «у» "
                    "габаритов матрицы.";
+        case TConversionProblem::cpRoundsToZero:
+            return where + " число " + text +
+                   " при округлении до четырёх десятичных знаков равно нулю.";
         case TConversionProblem::cpTooManyProfiles:
             return "Высота матрицы " + text +
                    " при таком шаге между строками дала бы больше 16 777 216 строк: экспорт "

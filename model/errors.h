@@ -32,6 +32,7 @@ enum class TConversionProblem {
     cpMeshBaseTooThin,  // a base an STL file cannot tell from the relief
     cpOther,
     cpBeyondReach,  // the true geometry's coordinates would pass kGridReach
+    cpRoundsToZero,  // a number other than zero that four decimals cannot tell from zero
 };
 
 /// A text that does not convert to a number, or converts out of range: which text (at most its

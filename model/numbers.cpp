@@ -111,6 +111,17 @@ std::int64_t TFixed4::Rounded() const {
     return whole;
 }
 
+bool RoundsToZero(std::string_view text, std::string_view separator) {
+    const std::optional<TDecimal> number = ScanDecimal(text, separator);
+    if (!number || number->digits.empty())
+        return false;
+    try {
+        return ParseFixed4(text, separator).IsZero();
+    } catch (const TConversionError&) {
+        return false;
+    }
+}
+
 TFixed4 ParseFixed4(std::string_view text, std::string_view separator) {
     const std::optional<TDecimal> number = ScanDecimal(text, separator);
     if (!number)

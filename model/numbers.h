@@ -33,6 +33,10 @@ struct TFixed4 {
 /// throws TConversionError naming the text when it is not such a number or out of range.
 TFixed4 ParseFixed4(std::string_view text, std::string_view separator);
 
+/// Whether the text is a number other than zero that ParseFixed4 rounds to zero ("0.00001",
+/// "1e-300").
+bool RoundsToZero(std::string_view text, std::string_view separator);
+
 /// The same syntax as ParseFixed4, converted to the nearest real with a 64-bit mantissa and
 /// no rounding to four decimals; throws TConversionError naming the text on bad syntax or
 /// overflow.

@@ -15,6 +15,7 @@
 #include "bmp_layout.h"
 #include "errors.h"
 #include "exif_orientation.h"
+#include "file_version.h"
 #include "oriented_picture.h"
 #include "png_layout.h"
 #include "utf8_path.h"
@@ -55,14 +56,14 @@ class TFileBytes : public TByteSource {
             const std::string reason = SystemReason();
             FailPictureLoad(name, reason, reason);
         }
-        std::error_code error;
-        size_ = static_cast<std::int64_t>(std::filesystem::file_size(path_, error));
-        if (!error)
-            modified_ = std::filesystem::last_write_time(path_, error);
-        if (error)
-            FailPictureLoad(name, "it cannot be read: " + error.message(), error.message());
+        const std::optional<TFileVersion> version = FileVersionOf(path_);
+        if (!version) {
+            const std::string reason = SystemReason();
+            FailPictureLoad(name, "it cannot be read: " + reason, reason);
+        }
+        version_ = *version;
     }
-    std::int64_t Size() const override { return size_; }
+    std::int64_t Size() const override { return version_.size; }
     void Seek(std::int64_t at) override {
         file_.clear();
         if (!file_.seekg(at))
@@ -77,13 +78,12 @@ class TFileBytes : public TByteSource {
         return static_cast<std::size_t>(file_.gcount());
     }
     void CheckUnchanged() const override {
-        // Written in place while it was read, the file may have given rows of both versions.
-        // A change within the file system's clock tick that keeps the size goes unseen.
-        std::error_code error;
-        const auto size = static_cast<std::int64_t>(std::filesystem::file_size(path_, error));
-        const bool same =
-            !error && size == size_ && std::filesystem::last_write_time(path_, error) == modified_;
-        if (!same || error)
+        // Written in place while it was read, the file may have given rows of both versions;
+        // the version was taken once it was open, so a file put in its place since then, or
+        // written and given back its time, is another. Where the system tells no more than the
+        // size and modification time, a change within the clock's tick that keeps the size
+        // goes unseen.
+        if (FileVersionOf(path_) != version_)
             FailPictureLoad(name_, "it changed while it was read", "он изменился, пока его читали");
     }
 
@@ -91,8 +91,7 @@ class TFileBytes : public TByteSource {
     std::filesystem::path path_;
     std::ifstream file_;
     std::string name_;
-    std::int64_t size_ = 0;
-    std::filesystem::file_time_type modified_;
+    TFileVersion version_;
 };
 
 /// Opening a FIFO or a device blocks or never ends: only regular files are pictures. A path

@@ -39,14 +39,17 @@ class TSystemPendingDrawings::TNamedDrawing : public TPendingDrawing {
 };
 
 /// A drawing whose room on its file system is kept for it until it is committed or dropped:
-/// the bytes it has written are taken from the free room already, the rest are promised.
+/// the blocks it has written are taken from the free room already, the rest are promised.
 class TSystemPendingDrawings::TReservedDrawing : public TPendingDrawing {
   public:
     TReservedDrawing(TSystemPendingDrawings& owner, const TOutputTarget& output, std::int64_t bytes)
-        : owner_(owner), fileSystem_(FileSystemOf(output.target)), bytes_(bytes) {
+        : owner_(owner),
+          fileSystem_(FileSystemOf(output.target)),
+          blockBytes_(BlockBytesOf(output.target)),
+          bytes_(bytes) {
         {
             const std::lock_guard lock(owner_.roomMutex_);
-            CheckRoomFor(output, bytes_, owner_.PromisedOn(fileSystem_));
+            CheckRoomFor(output, bytes_, owner_.PromisedOn(fileSystem_), blockBytes_);
             owner_.reserved_.insert(this);
         }
         try {
@@ -73,8 +76,11 @@ class TSystemPendingDrawings::TReservedDrawing : public TPendingDrawing {
     }
 
     const std::string& FileSystem() const { return fileSystem_; }
+    /// The room it has still to take, in whole blocks.
     std::int64_t StillToWrite() const {
-        return std::max<std::int64_t>(0, bytes_ - written_.load(std::memory_order_relaxed));
+        const std::int64_t written = written_.load(std::memory_order_relaxed);
+        return std::max<std::int64_t>(
+            0, InWholeBlocks(bytes_, blockBytes_) - InWholeBlocks(written, blockBytes_));
     }
 
   private:
@@ -85,6 +91,7 @@ class TSystemPendingDrawings::TReservedDrawing : public TPendingDrawing {
 
     TSystemPendingDrawings& owner_;
     std::string fileSystem_;
+    std::int64_t blockBytes_;
     std::int64_t bytes_;
     std::atomic<std::int64_t> written_{0};
     std::unique_ptr<TPendingDrawing> drawing_;

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "export_files.h"
 
@@ -25,9 +26,13 @@ class TSystemPendingDrawings : public TPendingDrawings {
 
     /// First removes the temporary files that killed runs left beside the output (see
     /// RemoveStaleFiles), then refuses the drawing when its file system lacks room for it
-    /// beside what the other drawings made here and still pending there have yet to write.
+    /// beside what the other drawings made here and still pending there have yet to write,
+    /// each counted in the file system's whole blocks.
     std::unique_ptr<TPendingDrawing> Create(const TOutputTarget& output,
                                             std::int64_t bytes) override;
+    /// Remembers the file's identity (its device and number, not its name); a file that does
+    /// not exist is left out.
+    void KeepRead(const std::string& pathUtf8) override;
 
     /// Removes every temporary file that has a name, keeps any from appearing or being renamed
     /// into place, and ends the process with `status` without running destructors (the other
@@ -46,10 +51,14 @@ class TSystemPendingDrawings : public TPendingDrawings {
     std::unique_ptr<TPendingDrawing> CreateDrawing(const TOutputTarget& output);
     /// Removes the temporary files of the output's name that killed runs left beside it: a
     /// regular file of this user's, last written before this object was made, that no process
-    /// still writes. Leaves anything else alone.
+    /// still writes, carrying the mark that only this program's temporary files carry while
+    /// they are written (where the file system keeps no mark, nothing is removed), and none
+    /// of the files the run reads. Leaves anything else alone.
     void RemoveStaleFiles(const TOutputTarget& output) const;
     /// Names the file system the target lies on: drawings there share its room.
     static std::string FileSystemOf(const std::string& target);
+    /// The unit in which the target's file system gives room to files (1 when it cannot tell).
+    static std::int64_t BlockBytesOf(const std::string& target);
     /// What the pending drawings on `fileSystem` have still to write; under roomMutex_.
     std::int64_t PromisedOn(const std::string& fileSystem) const;
 
@@ -60,6 +69,8 @@ class TSystemPendingDrawings : public TPendingDrawings {
     bool unnamedFiles_;
 
     std::chrono::system_clock::time_point start_;
+    // The files the run reads, by device and number; filled before any drawing is created.
+    std::set<std::pair<std::uint64_t, std::uint64_t>> read_;
 
     std::mutex roomMutex_;
     std::set<const TReservedDrawing*> reserved_;

@@ -1,7 +1,11 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
+#if defined(__linux__) || defined(__APPLE__)
+#include <sys/xattr.h>
+#endif
 
 #include <cerrno>
 #include <cstdint>
@@ -41,6 +45,41 @@ std::chrono::system_clock::time_point ModificationTime(const struct stat& file) 
         std::chrono::duration_cast<std::chrono::system_clock::duration>(
             std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec)));
 }
+
+// The mark every temporary drawing carries while it is written, and so the file a killed run
+// leaves: an extended attribute, which a name alone, or a picture given that name, never has.
+// Where the system or the file system keeps none, no file is marked, and none is removed.
+#if defined(__linux__)
+constexpr const char* kPendingMark = "user.reliefdxf.pending";
+bool Mark(int file) {
+    return fsetxattr(file, kPendingMark, "1", 1, 0) == 0;
+}
+bool Marked(int file) {
+    return fgetxattr(file, kPendingMark, nullptr, 0) >= 0;
+}
+void Unmark(int file) {
+    fremovexattr(file, kPendingMark);
+}
+#elif defined(__APPLE__)
+constexpr const char* kPendingMark = "org.reliefdxf.pending";
+bool Mark(int file) {
+    return fsetxattr(file, kPendingMark, "1", 1, 0, 0) == 0;
+}
+bool Marked(int file) {
+    return fgetxattr(file, kPendingMark, nullptr, 0, 0, 0) >= 0;
+}
+void Unmark(int file) {
+    fremovexattr(file, kPendingMark, 0);
+}
+#else
+bool Mark(int) {
+    return false;
+}
+bool Marked(int) {
+    return false;
+}
+void Unmark(int) {}
+#endif
 
 /// The open file's name in /proc, which lets Linux give a name to a file that has none.
 std::string ProcPath(int file) {
@@ -85,6 +124,8 @@ class TSystemPendingDrawings::TFileDrawing : public TPendingDrawing {
         // A file system without locks leaves the file unlocked, and other runs then leave it
         // alone.
         flock(file_, LOCK_EX | LOCK_NB);
+        if (!temporary_.empty())
+            Mark(file_);
     }
     ~TFileDrawing() override {
         if (!temporary_.empty()) {
@@ -142,7 +183,9 @@ class TSystemPendingDrawings::TFileDrawing : public TPendingDrawing {
             return;
         if (!replaces && errno != EEXIST)
             Fail("write", name_);
-        // The system cannot name a file over another: it takes a temporary name first.
+        // The system cannot name a file over another: it takes a temporary name first, and
+        // with it the mark, should the run be killed before the rename.
+        Mark(file_);
         std::string named;
         for (std::uint32_t number = 0;; ++number) {
             named = TemporaryNameFor(target_, number);
@@ -155,8 +198,10 @@ class TSystemPendingDrawings::TFileDrawing : public TPendingDrawing {
         RenameIntoPlace(named);
     }
 
-    /// Renames the file's temporary name over the target; removes it when that fails.
+    /// Renames the file's temporary name over the target, without the mark; removes it when
+    /// that fails.
     void RenameIntoPlace(std::string named) {
+        Unmark(file_);
         if (rename(named.c_str(), target_.c_str()) != 0) {
             const int error = errno;
             unlink(named.c_str());
@@ -212,6 +257,7 @@ void TSystemPendingDrawings::RemoveStaleFiles(const TOutputTarget& output) const
         // and has not written for a while (stopped by Ctrl-Z).
         const bool stale = fstat(file, &opened) == 0 && S_ISREG(opened.st_mode) &&
                            opened.st_uid == geteuid() && ModificationTime(opened) < start_ &&
+                           !read_.contains({opened.st_dev, opened.st_ino}) && Marked(file) &&
                            flock(file, LOCK_EX | LOCK_NB) == 0;
         struct stat named {};
         if (stale && lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
@@ -219,6 +265,24 @@ void TSystemPendingDrawings::RemoveStaleFiles(const TOutputTarget& output) const
             unlink(path.c_str());
         close(file);
     }
+}
+
+void TSystemPendingDrawings::KeepRead(const std::string& pathUtf8) {
+    struct stat file {};
+    if (stat(pathUtf8.c_str(), &file) == 0)
+        read_.insert({file.st_dev, file.st_ino});
+}
+
+std::int64_t TSystemPendingDrawings::BlockBytesOf(const std::string& target) {
+    std::string folder = fs::path(target).parent_path().string();
+    if (folder.empty())
+        folder = ".";
+    struct statvfs system {};
+    if (statvfs(folder.c_str(), &system) != 0)
+        return 1;
+    // The free room is counted in fragments; a file takes whole ones.
+    const unsigned long unit = system.f_frsize != 0 ? system.f_frsize : system.f_bsize;
+    return unit != 0 ? static_cast<std::int64_t>(unit) : 1;
 }
 
 std::string TSystemPendingDrawings::FileSystemOf(const std::string& target) {

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <cwchar>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "errors.h"
 #include "pending_drawings.h"
@@ -19,6 +23,50 @@ namespace {
     const std::string reason = LastErrorText();
     throw TFileError("Cannot " + action + " '" + name + "': " + reason, TFileRole::frOutput, name,
                      reason);
+}
+
+// The mark every temporary drawing carries while it is written, and so the file a killed run
+// leaves: an alternate data stream, which a name alone, or a picture given that name, never
+// has. A file system without streams (FAT) keeps no mark, and there nothing is removed.
+constexpr const wchar_t* kPendingMark = L":reliefdxf.pending";
+
+void Mark(const std::wstring& path) {
+    const HANDLE stream = CreateFileW((path + kPendingMark).c_str(), GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (stream != INVALID_HANDLE_VALUE)
+        CloseHandle(stream);
+}
+
+void Unmark(const std::wstring& path) {
+    DeleteFileW((path + kPendingMark).c_str());
+}
+
+/// Whether the open file carries the mark.
+bool Marked(HANDLE file) {
+    std::vector<std::byte> streams(64 << 10);
+    if (!GetFileInformationByHandleEx(file, FileStreamInfo, streams.data(),
+                                      static_cast<DWORD>(streams.size())))
+        return false;
+    const std::wstring wanted = std::wstring(kPendingMark) + L":$DATA";
+    for (std::size_t at = 0;;) {
+        const auto* stream = reinterpret_cast<const FILE_STREAM_INFO*>(streams.data() + at);
+        const std::wstring name(stream->StreamName, stream->StreamNameLength / sizeof(wchar_t));
+        if (_wcsicmp(name.c_str(), wanted.c_str()) == 0)
+            return true;
+        if (stream->NextEntryOffset == 0)
+            return false;
+        at += stream->NextEntryOffset;
+    }
+}
+
+/// The file's volume and number, which no other file shares while it exists.
+std::pair<std::uint64_t, std::uint64_t> Identity(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!GetFileInformationByHandle(file, &information))
+        return {0, 0};
+    return {information.dwVolumeSerialNumber,
+            (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
 }
 
 }  // namespace
@@ -66,6 +114,7 @@ class TSystemPendingDrawings::TFileDrawing : public TPendingDrawing {
         if (!CloseHandle(file))
             Fail("write", name_);
         const fs::path temporary = PathFromUtf8(temporary_);
+        Unmark(temporary.wstring());
         std::error_code error;
         // A drawing that replaces another keeps the other's permissions (whether read-only).
         const fs::file_status previous = fs::status(target_, error);
@@ -106,6 +155,7 @@ std::unique_ptr<TPendingDrawing> TSystemPendingDrawings::CreateOwn(const TOutput
             continue;
         if (file == INVALID_HANDLE_VALUE)
             Fail("write", output.name);
+        Mark(PathFromUtf8(temporary).wstring());
         named_.insert(temporary);
         return std::make_unique<TFileDrawing>(*this, output, file, std::move(temporary));
     }
@@ -114,8 +164,11 @@ std::unique_ptr<TPendingDrawing> TSystemPendingDrawings::CreateOwn(const TOutput
 void TSystemPendingDrawings::RemoveStaleFiles(const TOutputTarget& output) const {
     const fs::path target = PathFromUtf8(output.target);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(L".");
-    const std::wstring prefix = target.filename().wstring() + L".";
+    // The name up to the number: the target's, cut short where a long one has to be.
     const std::wstring end = L".tmp";
+    const std::wstring first =
+        PathFromUtf8(TemporaryNameFor(output.target, 0)).filename().wstring();
+    const std::wstring prefix = first.substr(0, first.size() - 8 - end.size());
     std::error_code error;
     for (fs::directory_iterator entry(folder, error); !error && entry != fs::directory_iterator();
          entry.increment(error)) {
@@ -129,14 +182,43 @@ void TSystemPendingDrawings::RemoveStaleFiles(const TOutputTarget& output) const
         const fs::file_time_type written = entry->last_write_time(error);
         if (error || std::chrono::file_clock::to_sys(written) >= start_)
             continue;
-        // Opened alone, it is removed once closed; a run still writing it, however long ago it
-        // last wrote, holds it open, and the open fails.
+        // Opened alone, it can be examined and removed as it is; a run still writing it,
+        // however long ago it last wrote, holds it open, and the open fails.
         const HANDLE file =
-            CreateFileW(entry->path().c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
-                        FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-        if (file != INVALID_HANDLE_VALUE)
-            CloseHandle(file);
+            CreateFileW(entry->path().c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr,
+                        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            continue;
+        if (!read_.contains(Identity(file)) && Marked(file)) {
+            FILE_DISPOSITION_INFO remove{TRUE};
+            SetFileInformationByHandle(file, FileDispositionInfo, &remove, sizeof remove);
+        }
+        CloseHandle(file);
     }
+}
+
+void TSystemPendingDrawings::KeepRead(const std::string& pathUtf8) {
+    const HANDLE file = CreateFileW(PathFromUtf8(pathUtf8).c_str(), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    read_.insert(Identity(file));
+    CloseHandle(file);
+}
+
+std::int64_t TSystemPendingDrawings::BlockBytesOf(const std::string& target) {
+    std::error_code error;
+    const fs::path root = fs::absolute(PathFromUtf8(target), error).root_path();
+    DWORD sectorsPerCluster = 0;
+    DWORD bytesPerSector = 0;
+    DWORD freeClusters = 0;
+    DWORD clusters = 0;
+    if (error || !GetDiskFreeSpaceW(root.c_str(), &sectorsPerCluster, &bytesPerSector,
+                                    &freeClusters, &clusters))
+        return 1;
+    // A file takes whole clusters.
+    return std::max<std::int64_t>(1, std::int64_t{sectorsPerCluster} * bytesPerSector);
 }
 
 std::string TSystemPendingDrawings::FileSystemOf(const std::string& target) {

@@ -140,18 +140,20 @@ for _ in 1 2 3; do
 done
 
 # Interrupted once the drawing is being written: both end with 130 and leave the folder as it
-# was, the previous drawing included.
+# was, the previous drawing included. Each starts with SIGINT at its default, as from a
+# terminal: a program rightly keeps a signal ignored by whoever started it, as a background job
+# of a script or nohup asks, and the check must not depend on how it was itself started.
 writing() {
   ls -l "/proc/$1/fd" 2> /dev/null | grep -q "$2/.*\(\.tmp\|(deleted)\)"
 }
 for side in linux windows; do
   fresh "$work/$side"
   if [ "$side" = linux ]; then
-    (cd "$work/$side" && exec "$linux" --quiet --step 0.01 stripes.bmp) > "$work/$side.out" 2> "$work/$side.err" &
+    (cd "$work/$side" && exec env --default-signal=INT "$linux" --quiet --step 0.01 stripes.bmp) > "$work/$side.out" 2> "$work/$side.err" &
     pid=$!
     process=$pid
   else
-    (cd "$work/$side" && exec timeout 600 /usr/lib/wine/wine64 "$windows" --quiet --step 0.01 stripes.bmp) > "$work/$side.out" 2> "$work/$side.err" &
+    (cd "$work/$side" && exec env --default-signal=INT timeout 600 /usr/lib/wine/wine64 "$windows" --quiet --step 0.01 stripes.bmp) > "$work/$side.out" 2> "$work/$side.err" &
     pid=$!
     for _ in $(seq 100); do process=$(pgrep -P "$pid" || true); [ -n "$process" ] && break; sleep 0.1; done
   fi

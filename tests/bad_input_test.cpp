@@ -116,6 +116,15 @@ TEST_F(BadInputTest, EachGetsItsStatusAndMessageAndLosesNothing) {
          {"--scale", "1e300", "face.bmp"},
          1,
          "маштаб не должен быть равен нулю!\n--scale: '1e300' is out of range\n"},
+        {"scale rounding to zero",
+         {"--scale", "0.00001", "face.bmp"},
+         1,
+         "маштаб не должен быть равен нулю!\n--scale: '0.00001' rounds to zero at four decimals\n"},
+        {"scale far below a ten-thousandth",
+         {"--scale", "-1e-300", "face.bmp"},
+         1,
+         "маштаб не должен быть равен нулю!\n--scale: '-1e-300' rounds to zero at four "
+         "decimals\n"},
         {"scale nan, points",
          {"--scale", "nan", "--mode", "points", "face.bmp"},
          3,
@@ -225,6 +234,17 @@ TEST_F(BadInputTest, EachGetsItsStatusAndMessageAndLosesNothing) {
          {"--mesh", "face.stl", "--mesh-step", "two", "face.bmp"},
          2,
          "--mesh-step needs a whole number of at least 1, not 'two'." + kTryHelp},
+        {"mesh step too large",
+         {"--mesh", "face.stl", "--mesh-step", "99999999999999999999", "face.bmp"},
+         2,
+         "--mesh-step needs a whole number from 1 to 9223372036854775807: "
+         "'99999999999999999999' is too large." +
+             kTryHelp},
+        {"jobs too large",
+         {"--jobs", "+99999999999", "face.bmp"},
+         2,
+         "--jobs needs a whole number from 1 to 2147483647: '+99999999999' is too large." +
+             kTryHelp},
         {"mesh base negative",
          {"--mesh", "face.stl", "--mesh-base", "-1", "face.bmp"},
          2,

@@ -67,6 +67,11 @@ TChildProcess::TChildProcess(const TProgramStart& start)
     const int err = OpenFile(captures_ / "err", O_WRONLY | O_CREAT | O_TRUNC);
     process_->id = fork();
     if (process_->id == 0) {
+        // Started as from a terminal, with the interruptions at their defaults, however the
+        // tests were started (a background job of a script ignores SIGINT, nohup SIGHUP): the
+        // program rightly keeps a signal ignored by whoever started it.
+        for (const int interruption : {SIGINT, SIGTERM, SIGHUP})
+            signal(interruption, SIG_DFL);
         if (chdir(folder.c_str()) == 0 && dup2(input, 0) == 0 && dup2(out, 1) == 1 &&
             dup2(err, 2) == 2)
             execve(argv[0], argv.data(), envp.data());

@@ -101,12 +101,14 @@ TEST_F(CommandLineTest, BadUsageExitsWithTwo) {
     EXPECT_FALSE(fs::exists(folder_ / "face+.dxf"));
 }
 
-// Scripts pass numbers with spaces around them or a sign: the counts take them (the angles:
+// Scripts pass numbers with spaces around them or a sign: every count takes them (the angles:
 // RenderCommandTest).
 TEST_F(CommandLineTest, WholeNumbersMayCarrySpacesAndAPlus) {
     const TArguments cases[] = {
         {"-j", " 3 ", "face.bmp"},
         {"--jobs=+2", "face.bmp"},
+        {"--mesh", "face.stl", "--mesh-step=+5", "face.bmp"},
+        {"--mesh", "face.stl", "--mesh-step", " 2 ", "face.bmp"},
     };
     for (const TArguments& arguments : cases) {
         SCOPED_TRACE(Joined(arguments));
@@ -201,7 +203,7 @@ TEST_F(CommandLineTest, InstalledProgramUsesTheSharedTemplate) {
     fs::create_directories(bin);
     const fs::path program = bin / fs::path(RELIEFDXF_CLI).filename();
     fs::copy_file(RELIEFDXF_CLI, program);
-    test::WriteFile(folder_ / "own.dxf", "OWN\n  0\n");
+    test::WriteFile(folder_ / "own.dxf", "999\nOWN\n" + std::string(test::kEntitiesTemplate));
 
     TProgramRun run = RunCli({"face.bmp"}, folder_.Path(), program.string());
     EXPECT_EQ(run.exitCode, 3);
@@ -212,13 +214,13 @@ TEST_F(CommandLineTest, InstalledProgramUsesTheSharedTemplate) {
 
     run = RunCli({"--template", "own.dxf", "face.bmp"}, folder_.Path(), program.string());
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(ReadFile(folder_ / "face+.dxf").substr(0, 5), "OWN\r\n");
+    EXPECT_EQ(ReadFile(folder_ / "face+.dxf").substr(0, 10), "999\r\nOWN\r\n");
 
     fs::create_directories(shared);
-    test::WriteFile(shared / "or.dxf", "SHARED\n  0\n");
+    test::WriteFile(shared / "or.dxf", "999\nSHARED\n" + std::string(test::kEntitiesTemplate));
     run = RunCli({"face.bmp"}, folder_.Path(), program.string());
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(ReadFile(folder_ / "face+.dxf").substr(0, 8), "SHARED\r\n");
+    EXPECT_EQ(ReadFile(folder_ / "face+.dxf").substr(0, 13), "999\r\nSHARED\r\n");
 }
 
 // A build without Qt (Windows) reads BMP alone, says so for each other picture and each view,
@@ -297,8 +299,8 @@ TEST_F(CommandLineTest, OtherErrorsExitWithThree) {
         {{"--template", "none.dxf", "face.bmp"}, "Cannot open the template 'none.dxf'"},
         {{"-o", "no/such/folder.dxf", "face.bmp"}, "Cannot write 'no/such/folder.dxf'"},
         {{"--true-geometry", "--mode", "points", "--scale", "1e10", "face.bmp"},
-         "--scale: The scale '1e10' puts the picture's far corner 640000000000 units from the "
-         "origin: exact coordinates reach 1E11 at most"},
+         "--scale: The scale '1e10' puts the picture's far corner 1E11 units or more from the "
+         "origin, beyond what exact coordinates reach"},
         {{"--true-geometry", "--mesh", "face.stl", "--scale", "1e10", "face.bmp"},
          "--scale: The scale '1e10' puts the picture's far corner"},
     };

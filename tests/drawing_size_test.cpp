@@ -136,9 +136,10 @@ TEST(DrawingSizeTest, MatchesWhatTheExportWrites) {
              s.threshold = "0";
          }},
     };
-    // Templates whose header the true geometry fills, makes, or cannot find.
+    // Templates whose header the true geometry fills or makes, one with a lone CR and no last
+    // line break.
     const std::string templates[] = {
-        "HEAD\nLONE\rCR\r\n  0",
+        "999\nLONE\rCR\r\n  0\nSECTION\n  2\nENTITIES\n  0",
         test::ShippedTemplate(),
         "  0\nSECTION\n  2\nHEADER\n  9\n$EXTMIN\n 10\n1\n 20\n2\n 30\n3\n  0\nENDSEC\n"
         "  0\nSECTION\n  2\nENTITIES\n  0\n",
@@ -247,7 +248,7 @@ TEST(DrawingSizeTest, ThrowsWhatTheExportThrowsBeforeItsFirstEntity) {
     };
     const TPicture8 picture = GreyPicture({{0, 255}});
     test::TTempFolder folder;
-    test::WriteFile(folder / "or.dxf", "  0\n");
+    test::WriteFile(folder / "or.dxf", test::kEntitiesTemplate);
     auto messageOf = [](const std::function<void()>& action) -> std::string {
         try {
             action();

@@ -136,12 +136,63 @@ TEST_F(HostileUseTest, EachGetsItsStatusAndMessageQuicklyAndLosesNothing) {
     }
 }
 
+// A picture or template bearing an output's temporary name, an hour old, is read, never taken
+// for a killed run's leftover: not for its name, nor for the mark a leftover carries, as the
+// run knows the files it reads. A true leftover beside it is still removed.
+TEST_F(HostileUseTest, ARunNeverRemovesAFileItReads) {
+    const std::string named = "a+.dxf.00000000.tmp";
+    const std::string leftover = "a+.dxf.00000001.tmp";
+    const std::string picture = ReadFile(folder_ / "face.bmp");
+    const std::string shipped = ReadFile(RELIEFDXF_SOURCE_DIR "/export/or.dxf");
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        const std::string& content;
+    } cases[] = {
+        {"the picture", {"-o", "a+.dxf", named}, picture},
+        {"the template", {"--template", named, "a.bmp"}, shipped},
+        {"the next picture of the batch", {"-j", "1", "a.bmp", named}, picture},
+    };
+    WriteFile(folder_ / "a.bmp", picture);
+    WriteFile(folder_ / leftover, "");
+    const bool marks = test::MarkAsLeftover(folder_ / leftover);
+    for (const auto& c : cases) {
+        for (const bool marked : {false, true}) {
+            if (marked && !marks)
+                continue;
+            SCOPED_TRACE(std::string(c.name) + (marked ? ", marked" : ""));
+            WriteFile(folder_ / named, c.content);
+            WriteFile(folder_ / leftover, "LEFT");
+            test::MarkAsLeftover(folder_ / leftover);
+            if (marked)
+                test::MarkAsLeftover(folder_ / named);
+            for (const std::string& name : {named, leftover})
+                fs::last_write_time(folder_ / name, fs::file_time_type::clock::now() - 1h);
+            const test::TProgramRun run = test::RunProgram(Start(c.arguments), 3 * kQuickly);
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_TRUE(fs::exists(folder_ / named) && ReadFile(folder_ / named) == c.content);
+            EXPECT_NE(ReadFile(folder_ / "a+.dxf"), "");
+            EXPECT_EQ(fs::exists(folder_ / leftover), !marks);
+            fs::remove(folder_ / "a+.dxf");
+            fs::remove(folder_ / named);
+        }
+    }
+}
+
 TEST_F(HostileUseTest, InterruptedExportLeavesNothingBehind) {
     // About 1.6 GB of LINEs: long enough to be interrupted while writing.
     test::WriteBmp24(folder_ / "face.bmp", Stripes(2000, 20));
     const std::vector<std::string> arguments{"--quiet", "--step", "0.01", "face.bmp"};
     if (fs::space(folder_.Path()).available < (std::uintmax_t{4} << 30))
         GTEST_SKIP() << "less than 4 GiB free for the drawing";
+    // The tests started as a background job of a script, or by nohup, may be: the program
+    // under test is started as from a terminal all the same.
+    struct TIgnoredHere {
+        int signal;
+        void (*previous)(int) = std::signal(signal, SIG_IGN);
+        ~TIgnoredHere() { std::signal(signal, previous); }
+    };
+    const TIgnoredHere ignoredHere[] = {{SIGINT}, {SIGHUP}};
     const std::pair<int, int> interruptions[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
     for (const auto& [signal, exitCode] : interruptions) {
         SCOPED_TRACE(signal);
@@ -280,6 +331,62 @@ TEST_F(HostileUseTest, DrawingsConvertedAtOnceShareTheDisksRoom) {
     EXPECT_EQ(err.substr(0, message.size()), message) << err;
 }
 
+// A file takes whole blocks: two drawings being written at once that fit the free room by their
+// bytes but not by their blocks are not both let through, to run out of room part-way.
+TEST_F(HostileUseTest, DrawingsConvertedAtOnceAreCountedInWholeBlocks) {
+    if (std::system("unshare --user --map-root-user --mount true 2>/dev/null") != 0)
+        GTEST_SKIP() << "this system does not let a test mount a small file system of its own";
+    constexpr std::int64_t kBlock = 4096;  // a memory file system's page
+    test::WriteBmp24(folder_ / "a.bmp", TPicture8(250, 250));
+    const std::int64_t pictureBlocks =
+        (static_cast<std::int64_t>(fs::file_size(folder_ / "a.bmp")) + kBlock - 1) / kBlock;
+    // A template padded so that each drawing ends 1000 bytes into its last block: two drawings
+    // then fit 2 x 1000 bytes short of their last blocks' room.
+    const std::string shipped = ReadFile(RELIEFDXF_SOURCE_DIR "/export/or.dxf");
+    WriteFile(folder_ / "t.dxf", shipped);
+    ASSERT_EQ(test::RunProgram(Start({"--quiet", "--mode", "points", "--template", "t.dxf", "-o",
+                                      "sized.dxf", "a.bmp"}),
+                               3 * kQuickly)
+                  .exitCode,
+              0);
+    const auto unpadded = static_cast<std::int64_t>(fs::file_size(folder_ / "sized.dxf"));
+    std::int64_t padding = ((1000 - unpadded % kBlock) % kBlock + kBlock) % kBlock;
+    if (padding < 7)
+        padding += kBlock;
+    // A comment: "999", then the text, each line ended by CR LF in the copy.
+    WriteFile(folder_ / "t.dxf", "999\n" + std::string(padding - 7, 'x') + "\n" + shipped);
+    const std::int64_t drawing = unpadded + padding;
+    const std::int64_t drawingBlocks = (drawing + kBlock - 1) / kBlock;
+    ASSERT_EQ(drawing % kBlock, 1000);
+    fs::copy_file(folder_ / "a.bmp", folder_ / "b.bmp");
+    fs::create_directory(folder_ / "small");
+    // Room for both pictures, and for both drawings by their bytes, one block short of their
+    // blocks.
+    const std::int64_t room = 2 * pictureBlocks + 2 * drawingBlocks - 1;
+    ASSERT_GE((room - 2 * pictureBlocks) * kBlock, 2 * drawing);
+    const std::string script = "mount -t tmpfs -o size=" + std::to_string(room * kBlock / 1024) +
+                               "k tmpfs small && cd small && cp ../a.bmp ../b.bmp . && "
+                               "\"$0\" -j 2 --quiet --mode points --template ../t.dxf a.bmp b.bmp; "
+                               "echo \"exit $?\"; ls *.dxf *.tmp";
+    const test::TProgramRun run = test::RunProgram(
+        {"/usr/bin/unshare",
+         {"--user", "--map-root-user", "--mount", "sh", "-c", script, RELIEFDXF_CLI},
+         folder_.Path(),
+         {{"LC_ALL", "C.UTF-8"}}},
+        3 * kQuickly);
+    std::smatch written;
+    ASSERT_TRUE(std::regex_match(run.out, written,
+                                 std::regex("(a|b)\\+\\.dxf: 63001 entities\nexit 3\n"
+                                            "(a|b)\\+\\.dxf\n")))
+        << run.out << run.err;
+    EXPECT_EQ(written[1], written[2]);
+    const std::string refused = written[1] == "a" ? "b" : "a";
+    const std::string message = "reliefdxf-cli: " + refused + ".bmp: Cannot write '" + refused +
+                                "+.dxf': the drawing takes 6.9 MB (" + std::to_string(drawing) +
+                                " bytes) and its disk has ";
+    EXPECT_EQ(run.err.substr(0, message.size()), message) << run.err;
+}
+
 // SIGINT, SIGTERM and SIGHUP (a closed terminal) remove a named temporary file and end the
 // process with 128 + the signal's number; a signal ignored by whoever started the program
 // (nohup) stays ignored.
@@ -296,8 +403,8 @@ TEST(PendingDrawingsDeathTest, InterruptionsRemoveNamedTemporaryFilesUnlessIgnor
         test::TTempFolder folder;
         EXPECT_EXIT(
             {
-                if (c.ignored)
-                    std::signal(c.signal, SIG_IGN);
+                // Whatever the tests were started with.
+                std::signal(c.signal, c.ignored ? SIG_IGN : SIG_DFL);
                 platform::TSystemPendingDrawings drawings(false);
                 platform::ExitCleanlyOnInterrupt(drawings);
                 auto drawing = drawings.Create({"out.dxf", (folder / "out.dxf").string()}, 7);

@@ -85,12 +85,17 @@ TEST(PendingDrawingsTest, ANamedTemporaryFileCanBeRemovedWhileItIsWritten) {
     EXPECT_TRUE(folder.Names().empty());
 }
 
-// A killed run leaves its drawing under a temporary name; the next run to the same output
-// removes it, and nothing else: not another output's, not a folder, a link or a pipe, not
-// another user's, nothing written since the run began, and not the drawing of a run that still
-// writes it, however long ago it last wrote.
+// A killed run leaves its drawing under a temporary name, with the mark its writer gave it; the
+// next run to the same output removes it, and nothing else: not another output's, not a folder,
+// a link or a pipe, not another user's, nothing written since the run began, not the drawing of
+// a run that still writes it, however long ago it last wrote, not a file that only has the
+// name, and not one the run reads.
 TEST(PendingDrawingsTest, TheNextRunRemovesLeftoversOfItsOutputAndNothingElse) {
     test::TTempFolder folder;
+    WriteFile(folder / "probe", "");
+    if (!test::MarkAsLeftover(folder / "probe"))
+        GTEST_SKIP() << "this file system keeps no mark, and no leftover is removed from it";
+    fs::remove(folder / "probe");
     const std::string target = (folder / "out.dxf").string();
     const auto now = fs::file_time_type::clock::now();
     platform::TSystemPendingDrawings earlier(false);
@@ -98,7 +103,7 @@ TEST(PendingDrawingsTest, TheNextRunRemovesLeftoversOfItsOutputAndNothingElse) {
     stillWritten->Write("PART", 4);
     ASSERT_EQ(folder.Names(), std::vector<std::string>{"out.dxf.00000000.tmp"});
 
-    enum TKind { kFile, kLater, kFolder, kLink, kPipe, kOtherUsers };
+    enum TKind { kFile, kLater, kFolder, kLink, kPipe, kOtherUsers, kUnmarked, kRead };
     struct TCase {
         std::string name;
         TKind kind;
@@ -109,7 +114,8 @@ TEST(PendingDrawingsTest, TheNextRunRemovesLeftoversOfItsOutputAndNothingElse) {
         {"out.dxf.00000002.tmp", kLater, false},      {"other.dxf.00000001.tmp", kFile, false},
         {"out.dxf.00000003.tmp", kFolder, false},     {"out.dxf.00000004.tmp", kLink, false},
         {"out.dxf.00000005.tmp", kPipe, false},       {"out.dxf.00000000.tmp", kFile, false},
-        {"out.dxf.00000006.tmp", kOtherUsers, false},
+        {"out.dxf.00000006.tmp", kOtherUsers, false}, {"out.dxf.00000007.tmp", kUnmarked, false},
+        {"out.dxf.00000008.tmp", kRead, false},
     };
     // Windows has no pipes in folders, and its C++ library makes no links.
     std::erase_if(cases, [](const TCase& c) {
@@ -132,15 +138,21 @@ TEST(PendingDrawingsTest, TheNextRunRemovesLeftoversOfItsOutputAndNothingElse) {
                 break;
             case kOtherUsers:
                 WriteFile(path, "ANOTHER USER'S");
+                ASSERT_TRUE(test::MarkAsLeftover(path));
                 given = test::GiveToAnotherUser(path);
                 if (!given) {
                     fs::remove(path);
                     continue;
                 }
                 break;
+            case kUnmarked:
+                WriteFile(path, "A PICTURE");
+                break;
             default:
-                if (!fs::exists(path))
+                if (!fs::exists(path)) {
                     WriteFile(path, "LEFT");
+                    ASSERT_TRUE(test::MarkAsLeftover(path));
+                }
         }
         // Windows' C library cannot date a folder back; made before the run, it is older anyway.
         std::error_code undated;
@@ -151,6 +163,7 @@ TEST(PendingDrawingsTest, TheNextRunRemovesLeftoversOfItsOutputAndNothingElse) {
     }
 
     platform::TSystemPendingDrawings drawings;
+    drawings.KeepRead((folder / "out.dxf.00000008.tmp").string());
     const auto drawing = drawings.Create({"out.dxf", target}, 3);
     drawing->Write("NEW", 3);
     drawing->Commit();
@@ -162,6 +175,65 @@ TEST(PendingDrawingsTest, TheNextRunRemovesLeftoversOfItsOutputAndNothingElse) {
     }
     EXPECT_EQ(ReadFile(folder / "linked.txt"), "LINKED");
     EXPECT_EQ(ReadFile(folder / "out.dxf"), "NEW");
+}
+
+// The temporary name fits wherever the output's does: a name too long for its number is cut
+// short, at a character's start.
+TEST(PendingDrawingsTest, TemporaryNamesFitWhereTheOutputsNameFits) {
+    auto letters = [](int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += "л";  // two bytes
+        return text;
+    };
+    const std::string a242(242, 'a');
+    const struct {
+        std::string target;
+        std::string temporary;
+    } cases[] = {
+        {"dir/out.dxf", "dir/out.dxf.0000000a.tmp"},
+        {"dir/" + a242, "dir/" + a242 + ".0000000a.tmp"},
+        {"dir/" + a242 + "b", "dir/" + a242 + ".0000000a.tmp"},
+        {a242 + std::string(13, 'b'), a242 + ".0000000a.tmp"},
+        // The 242nd byte is the first half of a letter.
+        {"/d/a" + letters(127), "/d/a" + letters(120) + ".0000000a.tmp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target.size());
+        EXPECT_EQ(TemporaryNameFor(c.target, 10), c.temporary);
+    }
+}
+
+// An output named as long as a name may be is written and then replaced, by either kind of
+// drawing and by the core's own.
+TEST(PendingDrawingsTest, AnOutputOfTheLongestNameCanBeReplaced) {
+    test::TTempFolder folder;
+    for (const std::size_t length : {243, 255}) {
+        const std::string name = std::string(length - 5, 'a') + "+.dxf";
+        const TOutputTarget output{name, (folder / name).string()};
+        for (const int kind : {0, 1, 2}) {
+            SCOPED_TRACE(std::to_string(length) + " bytes, kind " + std::to_string(kind));
+            for (const std::string text : {"FIRST", "NEXT"}) {
+                try {
+                    if (kind == 2) {
+                        TOutputFile file(output, 0);
+                        file.Write(text.data(), text.size());
+                        file.Commit();
+                    } else {
+                        platform::TSystemPendingDrawings drawings(kind == 0);
+                        const auto drawing = drawings.Create(output, 0);
+                        drawing->Write(text.data(), text.size());
+                        drawing->Commit();
+                    }
+                } catch (const TFileError& error) {
+                    ADD_FAILURE() << text << ": " << error.what();
+                }
+                EXPECT_EQ(ReadFile(folder / name), text);
+            }
+            fs::remove(folder / name);
+            EXPECT_TRUE(folder.Names().empty());
+        }
+    }
 }
 
 TEST(PendingDrawingsDeathTest, EndingTheProcessRemovesNamedTemporaryFiles) {

@@ -29,7 +29,7 @@ QImage Sample() {
 }
 
 std::string Drawing(const TTempFolder& folder, const std::string& picture, TExportMode mode) {
-    test::WriteFile(folder / "or.dxf", "  0\n");
+    test::WriteFile(folder / "or.dxf", test::kEntitiesTemplate);
     TReliefSettings settings;
     settings.mode = mode;
     settings.threshold = "766";
@@ -67,9 +67,10 @@ TEST(PictureFormatsTest, JpegLoadsAndExports) {
     const TPicture8 jpeg = LoadPicture((folder / "a.jpg").string());
     EXPECT_EQ(jpeg.Width(), 7);
     EXPECT_EQ(jpeg.Height(), 5);
-    EXPECT_EQ(
-        test::EntitiesOf(Drawing(folder, "a.jpg", TExportMode::emPixelPoints), "  0\r\n").size(),
-        8u * 6u);
+    EXPECT_EQ(test::EntitiesOf(Drawing(folder, "a.jpg", TExportMode::emPixelPoints),
+                               test::kEntitiesTemplateCopy)
+                  .size(),
+              8u * 6u);
 }
 
 TEST(PictureFormatsTest, TransparencyReadsAsWhitePaper) {

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "errors.h"
+#include "file_versions.h"
 #include "picture_loader.h"
 #include "run_export.h"
 #include "test_support.h"
@@ -183,18 +184,33 @@ TEST(ArrivingPictureTest, GivesTheLoadedPixelsWhateverTheStorage) {
 }
 
 // A picture rewritten in place while it is read would give a drawing mixed from both versions:
-// it is refused before its last rows arrive, and a drawing written from its rows as they came
-// leaves the previous one as it was.
+// it is refused before its last rows arrive, also when given back its modification time (as
+// copying tools do) or replaced by another file of the same size and time, and a drawing
+// written from its rows as they came leaves the previous one as it was.
 TEST(ArrivingPictureTest, APictureRewrittenWhileReadIsRefused) {
+    platform::UseSystemFileVersions();
     TTempFolder folder;
     const std::filesystem::path path = folder / "rows.bmp";
     test::WriteBmp24(path, BandedPicture(600));  // two bands
-    test::WriteFile(folder / "or.dxf", "HEAD\n  0\n");
+    test::WriteFile(folder / "or.dxf", test::kEntitiesTemplate);
     const std::filesystem::path output = folder / "out.dxf";
     const std::pair<const char*, std::function<void()>> cases[] = {
         {"left alone", nullptr},
         {"overwritten", [&] { test::Overwrite(path, 100, "\x01\x02\x03"); }},
         {"grown", [&] { std::ofstream(path, std::ios::app).write("\0\0\0\0", 4); }},
+        {"overwritten and given back its time",
+         [&] {
+             const auto time = std::filesystem::last_write_time(path);
+             test::Overwrite(path, 100, "\x01\x02\x03");
+             std::filesystem::last_write_time(path, time);
+         }},
+        {"replaced by a copy of the same time",
+         [&] {
+             const std::filesystem::path copy = folder / "copy.bmp";
+             std::filesystem::copy_file(path, copy);
+             std::filesystem::last_write_time(copy, std::filesystem::last_write_time(path));
+             std::filesystem::rename(copy, path);
+         }},
     };
     TReliefSettings settings;
     settings.mode = TExportMode::emPixelPoints;  // writes each row as it arrives

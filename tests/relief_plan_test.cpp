@@ -161,8 +161,8 @@ TEST(ReliefPlanTest, ValuesTheExportRefusesOrNeverNeeds) {
          {sfMatrixHeight}},
         {"true geometry: a picture beyond exact coordinates",
          {.scale = "1e11", .mode = points, .trueGeometry = true},
-         "conversion: The scale '1e11' puts the picture's far corner 400000000000 units from the "
-         "origin: exact coordinates reach 1E11 at most",
+         "conversion: The scale '1e11' puts the picture's far corner 1E11 units or more from the "
+         "origin, beyond what exact coordinates reach",
          {sfScale}},
         {"true geometry: a last profile beyond exact coordinates",
          {.matrixHeight = "3e11", .lineStep = "1e11", .trueGeometry = true},

@@ -24,7 +24,7 @@ const TPicture8 kBlackWhite = test::GreyPicture({{0, 255}});
 class RunExportTest : public testing::Test {
   protected:
     RunExportTest() {
-        WriteFile(folder_ / "or.dxf", "HEAD\n  0\n");
+        WriteFile(folder_ / "or.dxf", test::kEntitiesTemplate);
         settings_.matrixHeight = "1";
     }
 
@@ -42,7 +42,7 @@ TEST_F(RunExportTest, WritesTemplateEntitiesAndTrailer) {
     const TExportResult result = Export(folder_ / "out.dxf");
     EXPECT_EQ(result.entities, 4);
     const std::string drawing = ReadFile(folder_ / "out.dxf");
-    EXPECT_EQ(test::EntitiesOf(drawing, "HEAD\r\n  0\r\n").size(), 4u);
+    EXPECT_EQ(test::EntitiesOf(drawing, test::kEntitiesTemplateCopy).size(), 4u);
     EXPECT_EQ(drawing.substr(drawing.size() - 21), "  0\r\nENDSEC\r\n0\r\nEOF\r\n");
     EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"or.dxf", "out.dxf"}));
 }
@@ -64,7 +64,7 @@ TEST_F(RunExportTest, ReplacesAPreviousDrawingKeepingItsPermissionsAndLinks) {
     fs::create_symlink("target.dxf", folder_ / "link.dxf");
     Export(folder_ / "link.dxf");
     EXPECT_TRUE(fs::is_symlink(folder_ / "link.dxf"));
-    EXPECT_EQ(ReadFile(folder_ / "target.dxf").substr(0, 6), "HEAD\r\n");
+    EXPECT_TRUE(ReadFile(folder_ / "target.dxf").starts_with(test::kEntitiesTemplateCopy));
     EXPECT_EQ(fs::status(folder_ / "target.dxf").permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
@@ -182,7 +182,7 @@ TEST_F(RunExportTest, RefusesBeforeTouchingAnyFileWhatWouldHangOrCannotFit) {
          "Cannot read the template '/dev/zero': it is not a regular file"},
         // 2^40 points of 110 bytes: no disk here holds 121 TB.
         {"a drawing larger than the disk", folder_ / "out.dxf", templatePath_, 1 << 20,
-         "': the drawing takes 120.9 TB (120946509742217 bytes) and its disk has "},
+         "': the drawing takes 120.9 TB (120946509742240 bytes) and its disk has "},
     };
     settings_.mode = TExportMode::emPixelPoints;
     for (const TCase& c : cases) {
@@ -197,6 +197,65 @@ TEST_F(RunExportTest, RefusesBeforeTouchingAnyFileWhatWouldHangOrCannotFit) {
         }
         EXPECT_EQ(ReadFile(folder_ / "out.dxf"), "OLD");
         EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"or.dxf", "out.dxf", "pipe"}));
+    }
+}
+
+// The drawing's entities can follow a template only after a group code 0 in its open ENTITIES
+// section: every template a user could have (ours, one without a header, one with entities of
+// its own, any line ends) is taken, and one the entities cannot follow (empty, binary, cut
+// short, a whole drawing) is refused, naming it, with the previous drawing left as it was.
+TEST_F(RunExportTest, RefusesATemplateTheEntitiesCannotFollow) {
+    const std::string shipped = test::ShippedTemplate();
+    const std::string cutAfterAGroupCodeZero =
+        shipped.substr(0, shipped.find("  0\nSECTION\n  2\nTABLES") + 4);
+    const struct {
+        const char* name;
+        std::string text;
+        const char* fault;  // empty: taken
+    } cases[] = {
+        {"ours", shipped, ""},
+        {"ours with CR LF and a Ctrl-Z after it",
+         test::kEntitiesTemplateCopy + std::string("\x1a  9"), ""},
+        {"no header, no last line break", "  0\nSECTION\n  2\nENTITIES\n  0", ""},
+        {"blanks around the codes, entities of its own",
+         "0 \nSECTION\n\t2\nENTITIES\n  0\nPOINT\n  8\n0\n 10\n0\n 20\n0\n 30\n0\n  0\n", ""},
+        {"empty", "", "it is empty"},
+        {"only a Ctrl-Z", "\x1a  0\n", "it is empty"},
+        {"binary", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "line 1 is not a group code"},
+        {"cut in the middle of a line", shipped.substr(0, shipped.size() / 2),
+         "line 37 is not a group code"},
+        {"cut after a value", shipped.substr(0, shipped.find("ENTITIES") + 9),
+         "it ends with a value, not with a group code"},
+        {"cut after a group code 0 before the entities' section", cutAfterAGroupCodeZero,
+         "its last group code 0 is not in an open ENTITIES section"},
+        {"cut after another group code", shipped.substr(0, shipped.find(" 70") + 4),
+         "its last group code is 70, not 0"},
+        {"a whole drawing", shipped + "ENDSEC\n  0\nEOF\n",
+         "it ends with a value, not with a group code"},
+        {"a whole drawing and its last group code", shipped + "ENDSEC\n  0\nEOF\n  0\n",
+         "its last group code 0 is not in an open ENTITIES section"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(templatePath_, c.text);
+        WriteFile(folder_ / "out.dxf", "OLD");
+        std::string fault;
+        try {
+            Export(folder_ / "out.dxf");
+        } catch (const TFileError& error) {
+            fault = error.what();
+            EXPECT_EQ(error.Role(), TFileRole::frTemplate);
+        }
+        if (*c.fault == '\0') {
+            EXPECT_EQ(fault, "");
+            EXPECT_TRUE(ReadFile(folder_ / "out.dxf").ends_with("  0\r\nENDSEC\r\n0\r\nEOF\r\n"));
+            continue;
+        }
+        EXPECT_EQ(fault, "Cannot use the template '" + templatePath_.string() + "': " + c.fault +
+                             "; the drawing's entities follow a template only after a group "
+                             "code 0 in its open ENTITIES section");
+        EXPECT_EQ(ReadFile(folder_ / "out.dxf"), "OLD");
+        EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"or.dxf", "out.dxf"}));
     }
 }
 

@@ -128,7 +128,7 @@ class SettingErrorsTest : public testing::Test {
 };
 
 TEST_F(SettingErrorsTest, EveryBadValueGivesTheMessageItGaveBefore) {
-    test::WriteFile(folder_ / "or.dxf", "  0\nEOF\n");
+    test::WriteFile(folder_ / "or.dxf", test::kEntitiesTemplate);
     const std::pair<const char*, TPicture8> pictures[] = {
         {"dark", test::GreyPicture({{0, 255}})},
         {"white", test::GreyPicture({{255, 255}})},

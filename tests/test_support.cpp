@@ -1,5 +1,9 @@
 #include "test_support.h"
 
+#ifdef __linux__
+#include <sys/xattr.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -291,6 +295,18 @@ bool MakeFifo(const fs::path& path) {
 bool GiveToAnotherUser(const fs::path& path) {
     return kPosix &&
            std::system(("chown -h 65534:65534 '" + path.string() + "' 2>/dev/null").c_str()) == 0;
+}
+
+bool MarkAsLeftover(const fs::path& path) {
+#if defined(__linux__)
+    return setxattr(path.c_str(), "user.reliefdxf.pending", "1", 1, 0) == 0;
+#elif defined(_WIN32)
+    std::ofstream stream(fs::path(path.wstring() + L":reliefdxf.pending"));
+    return static_cast<bool>(stream);
+#else
+    (void)path;
+    return false;
+#endif
 }
 
 std::string Joined(const std::vector<std::string>& words) {

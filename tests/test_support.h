@@ -32,6 +32,10 @@ bool MakeFifo(const std::filesystem::path& path);
 /// can) or the system has no such owners.
 bool GiveToAnotherUser(const std::filesystem::path& path);
 
+/// Gives the file the mark a temporary drawing carries while it is written, as a killed run
+/// leaves it; false where the system or the file system keeps no mark.
+bool MarkAsLeftover(const std::filesystem::path& path);
+
 /// A sink that keeps every byte, so a drawing can be compared whole.
 class TStringSink : public TOutputSink {
   public:
@@ -144,5 +148,10 @@ std::vector<TTriangle> ReadStl(const std::string& bytes);
 
 /// The header template shipped with the program.
 std::string ShippedTemplate();
+
+/// The smallest template a drawing's entities can follow: it opens the ENTITIES section and
+/// nothing else; and its copy, as a drawing starts with it.
+inline constexpr const char* kEntitiesTemplate = "  0\nSECTION\n  2\nENTITIES\n  0\n";
+inline constexpr const char* kEntitiesTemplateCopy = "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\n";
 
 }  // namespace relief::test
