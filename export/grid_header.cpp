@@ -1,29 +1,13 @@
 #include "grid_header.h"
 
 #include <algorithm>
-#include <charconv>
 
+#include "dxf_lines.h"
 #include "picture_grid.h"
 #include "shortest_number.h"
 
 namespace relief {
 namespace {
-
-std::string_view Trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-std::optional<int> GroupCode(std::string_view line) {
-    const std::string_view digits = Trimmed(line);
-    int code = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), code);
-    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
-        return std::nullopt;
-    return code;
-}
 
 // The variables the drawing sets; the template's own values of them are left out.
 constexpr std::string_view kOwnVariables[] = {"$EXTMIN", "$EXTMAX", "$INSUNITS", "$MEASUREMENT"};
@@ -114,10 +98,10 @@ void TTemplateHeader::NextLine() {
     valueAction_.reset();
 }
 
-TTemplateHeader::TAction TTemplateHeader::Decide(std::optional<int> code,
+TTemplateHeader::TAction TTemplateHeader::Decide(std::optional<long> code,
                                                  std::optional<std::string_view> value) {
     auto is = [&](int wanted, std::string_view keyword) {
-        return code == wanted && value && Trimmed(*value) == keyword;
+        return code == wanted && value && DxfTrimmed(*value) == keyword;
     };
     switch (state_) {
         case TState::stBeforeSections:
@@ -133,7 +117,7 @@ TTemplateHeader::TAction TTemplateHeader::Decide(std::optional<int> code,
             if (code == 9) {
                 const bool own =
                     value && std::find(std::begin(kOwnVariables), std::end(kOwnVariables),
-                                       Trimmed(*value)) != std::end(kOwnVariables);
+                                       DxfTrimmed(*value)) != std::end(kOwnVariables);
                 state_ = own ? TState::stDropping : TState::stInHeader;
                 return own ? TAction::aDrop : TAction::aEmit;
             }
@@ -150,7 +134,7 @@ TTemplateHeader::TAction TTemplateHeader::Decide(std::optional<int> code,
 
 void TTemplateHeader::Settle(bool complete) {
     const TState before = state_;
-    const TAction action = Decide(GroupCode(code_.value_or("")),
+    const TAction action = Decide(DxfGroupCode(code_.value_or("")),
                                   complete ? std::optional<std::string_view>(line_) : std::nullopt);
     if (action == TAction::aHold) {
         held_ = {code_.value_or(""), line_};

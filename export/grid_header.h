@@ -60,7 +60,7 @@ class TTemplateHeader {
     static constexpr std::size_t kKeywordLength = 32;
 
     /// What to do with the pair of `code` and `value` (nothing: a long line, no keyword).
-    TAction Decide(std::optional<int> code, std::optional<std::string_view> value);
+    TAction Decide(std::optional<long> code, std::optional<std::string_view> value);
     /// Decides the pair of the held code line and the current value line, once the value
     /// line has ended (`complete`) or proved long.
     void Settle(bool complete);

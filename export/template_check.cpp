@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "dxf_lines.h"
 #include "dxf_writer.h"
 #include "errors.h"
 
@@ -12,28 +13,6 @@ namespace {
 
 // Longer values are never a section's name nor a word that opens or closes one.
 constexpr std::size_t kValueKept = 16;
-
-std::string_view Trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-/// The group code a line holds, or none.
-std::optional<long> GroupCode(std::string_view line) {
-    std::string_view digits = Trimmed(line);
-    const bool negative = !digits.empty() && digits.front() == '-';
-    if (negative)
-        digits.remove_prefix(1);
-    if (digits.empty() || digits.size() > 6 ||
-        digits.find_first_not_of("0123456789") != std::string_view::npos)
-        return std::nullopt;
-    long code = 0;
-    for (const char digit : digits)
-        code = code * 10 + (digit - '0');
-    return negative ? -code : code;
-}
 
 /// Follows the template's lines as the copy writes them (each ended by CR LF, no other CR),
 /// keeping only what the rule needs, so that any length of binary rubbish costs no memory.
@@ -78,12 +57,12 @@ class TTemplateLines : public TOutputSink {
         ++lines_;
         const bool codeLine = lines_ % 2 == 1;
         if (codeLine) {
-            const std::optional<long> code = GroupCode(line_);
+            const std::optional<long> code = DxfGroupCode(line_);
             if (!code && badLine_ == 0)
                 badLine_ = lines_;
             code_ = code.value_or(-1);
         } else {
-            Pair(std::string(Trimmed(line_)));
+            Pair(std::string(DxfTrimmed(line_)));
         }
         line_.clear();
     }
