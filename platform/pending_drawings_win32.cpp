@@ -30,12 +30,28 @@ namespace {
 // has. A file system without streams (FAT) keeps no mark, and there nothing is removed.
 constexpr const wchar_t* kPendingMark = L":reliefdxf.pending";
 
+/// Whether a stream's name was taken for a file of its own, as Wine, which keeps no streams,
+/// does: a folder never lists a stream.
+bool IsAFileOfItsOwn(const std::wstring& streamPath) {
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW(streamPath.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return false;
+    FindClose(search);
+    return true;
+}
+
 void Mark(const std::wstring& path) {
-    const HANDLE stream = CreateFileW((path + kPendingMark).c_str(), GENERIC_WRITE,
+    const std::wstring mark = path + kPendingMark;
+    const HANDLE stream = CreateFileW(mark.c_str(), GENERIC_WRITE,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (stream != INVALID_HANDLE_VALUE)
-        CloseHandle(stream);
+    if (stream == INVALID_HANDLE_VALUE)
+        return;
+    CloseHandle(stream);
+    // There the drawing goes unmarked, and its leftover stays, as on FAT.
+    if (IsAFileOfItsOwn(mark))
+        DeleteFileW(mark.c_str());
 }
 
 void Unmark(const std::wstring& path) {

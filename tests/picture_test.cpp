@@ -204,6 +204,8 @@ TEST(ArrivingPictureTest, APictureRewrittenWhileReadIsRefused) {
              test::Overwrite(path, 100, "\x01\x02\x03");
              std::filesystem::last_write_time(path, time);
          }},
+#if !defined(_WIN32)
+        // Windows refuses to replace a file another program holds open.
         {"replaced by a copy of the same time",
          [&] {
              const std::filesystem::path copy = folder / "copy.bmp";
@@ -211,6 +213,7 @@ TEST(ArrivingPictureTest, APictureRewrittenWhileReadIsRefused) {
              std::filesystem::last_write_time(copy, std::filesystem::last_write_time(path));
              std::filesystem::rename(copy, path);
          }},
+#endif
     };
     TReliefSettings settings;
     settings.mode = TExportMode::emPixelPoints;  // writes each row as it arrives

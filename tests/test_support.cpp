@@ -301,8 +301,17 @@ bool MarkAsLeftover(const fs::path& path) {
 #if defined(__linux__)
     return setxattr(path.c_str(), "user.reliefdxf.pending", "1", 1, 0) == 0;
 #elif defined(_WIN32)
-    std::ofstream stream(fs::path(path.wstring() + L":reliefdxf.pending"));
-    return static_cast<bool>(stream);
+    const fs::path mark(path.wstring() + L":reliefdxf.pending");
+    if (!std::ofstream(mark))
+        return false;
+    // Wine keeps no streams: it makes a file of that name, which a folder lists.
+    for (const fs::directory_entry& entry : fs::directory_iterator(path.parent_path())) {
+        if (entry.path().filename() == mark.filename()) {
+            fs::remove(entry.path());
+            return false;
+        }
+    }
+    return true;
 #else
     (void)path;
     return false;
