@@ -371,7 +371,8 @@ async function Button1Click() {
     let file = null;
     if (size.ok && size.bytes >= kDownloadLimit) {
       const name = await sizeWorker.call('outputName', [doc.name, settings.mesh]);
-      const refusal = await largeDrawingRefusal(size.bytes);
+      const scratch = await prefersScratch();
+      const refusal = await largeDrawingRefusal(size.bytes, scratch);
       if (refusal) {
         await showMessage(refusal);
         return;
@@ -380,7 +381,7 @@ async function Button1Click() {
         file = await pickFile(name);
         if (!file) return;
       }
-      if (!file && await prefersScratch()) {
+      if (!file && scratch) {
         await removeOldScratchFiles();
         stream = scratchDrawing(name);
       } else {
@@ -443,13 +444,14 @@ async function Button1Click() {
 }
 
 /// Why a drawing of `bytes` cannot be saved here, or null when it can: the disk's room as the
-/// browser estimates it is checked before anything is written.
-async function largeDrawingRefusal(bytes) {
+/// browser estimates it is checked before anything is written. `scratch`: the drawing goes
+/// through a scratch file, which needs no service worker.
+async function largeDrawingRefusal(bytes, scratch) {
   const storage = await navigator.storage?.estimate?.();
   if (storage && storage.quota - storage.usage < bytes) {
     return pictureWorker.call('noRoomInStorage', [bytes, storage.quota - storage.usage, decimalSeparator()]);
   }
-  if (!canStream() && !await prefersScratch()) return pictureWorker.call('cannotStream', [bytes, decimalSeparator()]);
+  if (!canStream() && !scratch) return pictureWorker.call('cannotStream', [bytes, decimalSeparator()]);
   return null;
 }
 
